@@ -1,0 +1,247 @@
+#pragma once
+// THexEditor: a grid control that shows and edits one document of bytes kept
+// in a temporary working copy on disk. Its implementation is split by concern:
+// HexEditor.cpp (shell, working copy, notification), HexLayout.cpp (columns and
+// position mapping), HexSelection.cpp (cursor, selection, markers), HexFind.cpp,
+// Translation.cpp (character sets), HexEditing.cpp (edits and undo journal),
+// HexKeyboard.cpp and HexDrawing.cpp.
+#include "Classes.h"
+#include "Colors.h"
+#include "Grid.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum TCaretStyle : uint8_t { csFull, csLeftLine, csBottomLine };
+enum TOffsetDisplayStyle : uint8_t { odHex, odDec, odOctal, odNone };
+enum TTranslationType : uint8_t { ttAnsi, ttDos8, ttASCII, ttMac, ttEBCDIC };
+
+// The private message that carries the state-changed notification.
+constexpr uint32_t WM_STATECHANGED = WM_USER + 2;
+
+// The largest document the control holds: positions are signed 32-bit.
+constexpr int64_t MaxDocumentSize = 2147483647;
+
+class TFileStream;
+
+class THexEditor : public TCustomGrid {
+    Q_OBJECT
+public:
+    explicit THexEditor(QWidget* owner = nullptr);
+    ~THexEditor() override;
+
+    void Loaded() override;
+
+    // ---- document store ----
+    void LoadFromFile(const std::string& fileName);
+    void CreateEmptyFile(const std::string& docName);
+    void FreeStorage();
+    void EnsureStream();
+    int DataSize();
+    uint8_t GetMemory(int index);
+    uint8_t ReadByte(int pos);
+    void WriteByte(int pos, uint8_t b);
+    void ReadBuffer(void* buffer, int pos, int count);
+    void WriteBuffer(const void* buffer, int pos, int count);
+    void MoveData(int source, int target, int count);
+    void LoadCache(int pos);
+    void UpdateCache(int pos, uint8_t b);
+    const std::string& DocName() const { return FDocName; }
+    const std::string& WorkFileName() const { return FWorkFileName; }
+
+    bool IsInsertMode() const;
+    bool AllowInsertMode() const { return FAllowInsertMode; }
+    void SetAllowInsertMode(bool value);
+    bool NoSizeChange() const { return FNoSizeChange; }
+    void SetNoSizeChange(bool value);
+    void ResetUndo();
+    void PostStateChanged();
+    TNotifyEvent OnStateChanged;
+
+    // ---- layout and position mapping ----
+    int PositionAtCell(int col, int row);
+    int LineOfPosition(int pos) const;
+    TPoint CellOfPosition(int pos, bool inCharPane) const; // X = column, Y = row
+    int CounterpartColumn(int col, bool& inCharPane) const;
+    int LineStart(int row) const;
+    int GetLineLength(int row) const;
+    void UpdateGridSize();
+    void AdjustMetrics();
+    void CalcOffsetWidth();
+    int BytesPerLine() const { return FBytesPerLine; }
+    void SetBytesPerLine(int value);
+    int BytesPerColumn() const { return FNibblesPerGroup / 2; }
+    void SetBytesPerColumn(int value);
+    bool ShowMarkerColumn() const { return FShowMarkerColumn; }
+    void SetShowMarkerColumn(bool value);
+    TOffsetDisplayStyle OffsetDisplay() const { return FOffsetDisplay; }
+    void SetOffsetDisplay(TOffsetDisplayStyle value);
+
+    // ---- cursor, selection and markers ----
+    bool SelectCell(int col, int row) override;
+    bool CheckCellMove(int col, int row);
+    void ResetSelection(bool repaint);
+    void ExtendSelection(int oldCol, int oldRow, int newCol, int newRow);
+    void RepaintRange(int a, int b);
+    bool IsSelected(int pos) const;
+    int GetSelStart();
+    int GetSelEnd();
+    int SelCount() const;
+    void SetSelStart(int pos);
+    void SetSelEnd(int pos);
+    int GetCursorPos();
+    bool SeekCursor(int offset, int origin, bool stopAtBounds);
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    int MarkerOfRow(int row) const;
+    void SetMarker(uint8_t index, int row);
+    int GetMarker(uint8_t index) const;
+
+    // ---- find ----
+    int Find(uint8_t* data, int count, int fromPos, int toPos, bool ignoreCase, bool isText);
+
+    // ---- character sets ----
+    uint8_t CharForDisplay(uint8_t b) const;
+    uint8_t CharToDocument(uint8_t c) const;
+    TTranslationType Translation() const { return FTranslation; }
+    void SetTranslation(TTranslationType value);
+    bool MaskWhiteSpaces() const { return FMaskWhiteSpaces; }
+    void SetMaskWhiteSpaces(bool value);
+    uint8_t MaskChar() const { return FMaskChar; }
+    void SetMaskChar(uint8_t value);
+
+    // ---- editing and undo journal ----
+    bool CreateUndo(int kind, int pos, int first, int second);
+    void RecordUndo(int kind, int pos, int first, int second);
+    void ChangeByte(uint8_t oldByte, uint8_t newByte, int pos, int row);
+    void InsertBuffer(const uint8_t* data, int count, int pos);
+    void AppendBuffer(const uint8_t* data, int count);
+    void ReplaceSelection(const uint8_t* data, int count);
+    void DeleteSelection();
+    void DeleteOneByte(bool backwards);
+    bool IsByteChanged(int pos) const;
+    const std::string& UndoDescription() const { return FUndoDescription; }
+    bool CanUndo() const { return FUndoFlag; }
+    bool Modified() const { return FModified; }
+    int UndoRecordCount() const { return FUndoCount; }
+    const TMemoryStream* UndoStream() const { return FUndoStream.get(); }
+    const TBits& ChangedBytes() const { return FChangedBytes; }
+
+    // ---- keyboard ----
+    void WMChar(uint8_t ch) override;
+    void KeyDown(uint16_t& key, TShiftState shift) override;
+    void KeyUp(uint16_t& key, TShiftState shift) override;
+    bool HandleNavigationKey(TShiftState shift, uint8_t key);
+    int WMGetDlgCode() override;
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool value);
+    bool ReadOnlyView() const { return FReadOnlyView; }
+    void SetReadOnlyView(bool value);
+    bool AutoCaretMode() const { return FAutoCaretMode; }
+    void SetAutoCaretMode(bool value);
+    bool InsertToggle() const { return FInsertMode; }
+
+    // ---- drawing, colours and caret ----
+    void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
+    void CreateCaretBitmap();
+    void WMSetFocus() override;
+    void WMKillFocus() override;
+    void WMVScroll() override;
+    void WMHScroll() override;
+    void CMFontChanged() override;
+    TColors* Colors() const { return FColors.get(); }
+    // Takes over the values of another set; the editor keeps owning its own.
+    void SetColors(const TColors& colors);
+    TCaretStyle CaretStyle() const { return FCaretStyle; }
+    void SetCaretStyle(TCaretStyle value);
+    bool FocusFrame() const { return FFocusFrame; }
+    void SetFocusFrame(bool value);
+    uint8_t OffsetSeparator() const { return FOffsetSeparator; }
+    void SetOffsetSeparator(uint8_t value);
+    bool SwapNibbles() const { return FSwapNibbles != 0; }
+    void SetSwapNibbles(bool value);
+    const TBitmap& CaretBitmap() const { return FCaretBitmap; }
+
+    void WndProc(TMessage& message) override;
+
+    // State read by tests and by the parts of the control.
+    int CharWidth() const { return FCharWidth; }
+    int RowHeight() const { return FRowHeight; }
+    int OffsetChars() const { return FOffsetChars; }
+    int HexColumnCount() const { return FHexColumnCount; }
+    int NibblesPerGroup() const { return FNibblesPerGroup; }
+    bool InCharPane() const { return FInCharPane; }
+    int CacheStart() const { return FCacheStart; }
+    int SelAnchorField() const { return FSelAnchor; }
+    int SelStartField() const { return FSelStart; }
+    int SelEndField() const { return FSelEnd; }
+    bool Selecting() const { return FSelecting; }
+
+protected:
+    void CreateWnd() override;
+
+private:
+    friend class TColors;
+    void DeleteRange(int first, int end, int col, int row);
+    void GetDeleteRange(int& first, int& end, int& col, int& row);
+    void InsertData(const uint8_t* data, int count, int pos);
+    void AppendData(const uint8_t* data, int count);
+    void DropOldestUndo();
+    void WriteCellText(const TRect& rect, const std::string& text, TColor textColor, TColor background);
+    void MoveCaretOffScreen();
+
+    int FCharWidth = -1;
+    int FRowHeight = 0;
+    bool FInsertMode = false;
+    TBitmap FCaretBitmap;
+    std::unique_ptr<TColors> FColors;
+    int FBytesPerLine = 16;
+    int FOffsetChars = -1;
+    int FHexColumnCount = 32;
+    int FSizeCache = -1;
+    std::unique_ptr<TFileStream> FWorkStream;
+    int FSwapNibbles = 0;
+    bool FFocusFrame = true;
+    std::unique_ptr<TMemoryStream> FUndoStream;
+    int FNibblesPerGroup = 4;
+    bool FInCharPane = false;
+    std::vector<uint8_t> FCache;
+    int FCacheStart = -1;
+    std::string FDocName = "---";
+    std::string FWorkFileName;
+    TBits FChangedBytes;
+    std::array<int, 10> FMarkers;
+    int FSelStart = -1;
+    int FSelAnchor = -1;
+    int FSelEnd = -1;
+    bool FSelecting = false;
+    bool FUndoFlag = false;
+    std::string FUndoDescription = "No Undo";
+    int FUndoCount = 0;
+    TTranslationType FTranslation = ttAnsi;
+    bool FModified = false;
+    TOffsetDisplayStyle FOffsetDisplay = odHex;
+    uint8_t FOffsetSeparator = ':';
+    TCaretStyle FCaretStyle = csFull;
+    bool FShowMarkerColumn = true;
+    bool FAltReleased = false;
+    bool FMaskWhiteSpaces = true;
+    uint8_t FMaskChar = '.';
+    bool FNoSizeChange = false;
+    bool FAllowInsertMode = false;
+    bool FAutoCaretMode = true;
+    bool FWantTabs = true;
+    bool FReadOnlyView = false;
+};
+
+// Unit-level helpers.
+std::string MakeTempFileName();
+bool CheckFileAccess(const std::string& fileName);
+std::string OctalString(int value);
+std::string PadLeft(char fill, const std::string& text, int length);
+// Shared by all editors: guards CheckCellMove against its own re-entry.
+extern bool CellCheckEnabled;
+// Whether a key or mouse button is held down.
+bool KeyIsDown(int vk);

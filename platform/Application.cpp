@@ -1,0 +1,78 @@
+#include "Application.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+int TQtInteraction::MessageBox(const std::string& text, const std::string& caption, int flags)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QString::fromStdString(caption));
+    box.setText(QString::fromStdString(text));
+    if (flags & MB_ICONSTOP) box.setIcon(QMessageBox::Critical);
+    else if (flags & MB_ICONQUESTION) box.setIcon(QMessageBox::Question);
+    if ((flags & 0xF) == MB_YESNO) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return IDOK;
+}
+
+bool TQtInteraction::OpenFile(const std::string& filter, std::string& fileName)
+{
+    // "Name (*.*)|*.*" becomes Qt's "Name (*)".
+    QString name = QString::fromStdString(filter.substr(0, filter.find('|')));
+    name.replace("*.*", "*");
+    QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
+                                                  QString::fromStdString(fileName), name);
+    if (chosen.isEmpty()) return false;
+    fileName = chosen.toStdString();
+    return true;
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags)
+{
+    return Interaction().MessageBox(text, caption, flags);
+}
+
+std::string TApplication::ExceptionText(const std::exception& e)
+{
+    std::string text = e.what();
+    if (!text.empty() && (unsigned char)text.back() > '.') text += '.';
+    return text;
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    MessageBox(ExceptionText(e), Title, MB_OK | MB_ICONSTOP);
+}
+
+std::string TApplication::ExeName() const
+{
+    return QCoreApplication::applicationFilePath().toStdString();
+}
+
+TInteraction& TApplication::Interaction()
+{
+    if (!FInteraction) FInteraction = std::make_unique<TQtInteraction>();
+    return *FInteraction;
+}
+
+std::unique_ptr<TInteraction> TApplication::SetInteraction(std::unique_ptr<TInteraction> interaction)
+{
+    std::swap(FInteraction, interaction);
+    return interaction;
+}
+
+TApplication& Application()
+{
+    static TApplication app;
+    return app;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The framework's exception classes: every failure of a run is one of these
+// and ends up in the application's default handler.
+#include <stdexcept>
+#include <string>
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : Message(std::move(message)) {}
+    const char* what() const noexcept override { return Message.c_str(); }
+    std::string Message;
+};
+
+// In/out error of the untyped file routines; the message is the German text
+// for the operating-system error code.
+class EInOutError : public Exception {
+public:
+    explicit EInOutError(int code);
+    int ErrorCode;
+};
+
+// German text of an in/out error code ("E/A-Fehler %d" for unknown codes).
+std::string InOutErrorText(int code);
+
+// Maps an errno value to the in/out error code of the file routines.
+int InOutCodeFromErrno(int err);
+
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Raised when a file stream cannot open or create its file.
+class EFOpenError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EFCreateError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Decimal text to integer; raises EConvertError "'%s' ist kein gültiger Integerwert".
+int StrToInt(const std::string& text);

@@ -1,0 +1,232 @@
+#include "Files.h"
+
+#include "Exceptions.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+
+namespace {
+[[noreturn]] void Fail() { throw EInOutError(InOutCodeFromErrno(errno)); }
+}
+
+TUntypedFile::~TUntypedFile()
+{
+    if (FFd >= 0) ::close(FFd);
+}
+
+void TUntypedFile::Reset(const std::string& name)
+{
+    if (FFd >= 0) Close();
+    FFd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (FFd < 0) Fail();
+    struct stat st;
+    if (::fstat(FFd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(FFd);
+        FFd = -1;
+        throw EInOutError(5);
+    }
+}
+
+void TUntypedFile::Rewrite(const std::string& name)
+{
+    if (FFd >= 0) Close();
+    FFd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (FFd < 0) Fail();
+}
+
+void TUntypedFile::Seek(int64_t pos)
+{
+    if (FFd < 0) throw EInOutError(103);
+    if (::lseek(FFd, pos, SEEK_SET) < 0) Fail();
+}
+
+int TUntypedFile::BlockRead(void* buf, int count)
+{
+    if (FFd < 0) throw EInOutError(103);
+    int done = 0;
+    while (done < count) {
+        ssize_t n = ::read(FFd, static_cast<char*>(buf) + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail();
+        }
+        if (n == 0) break;
+        done += (int)n;
+    }
+    return done;
+}
+
+void TUntypedFile::BlockWrite(const void* buf, int count)
+{
+    if (FFd < 0) throw EInOutError(103);
+    int done = 0;
+    while (done < count) {
+        ssize_t n = ::write(FFd, static_cast<const char*>(buf) + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail();
+        }
+        done += (int)n;
+    }
+}
+
+void TUntypedFile::Close()
+{
+    if (FFd < 0) throw EInOutError(103);
+    int fd = FFd;
+    FFd = -1;
+    if (::close(fd) != 0) Fail();
+}
+
+TFileStream::TFileStream(const std::string& name, Mode mode)
+{
+    int flags = mode == fmCreate ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDWR;
+    FFd = ::open(name.c_str(), flags | O_CLOEXEC, 0600);
+    if (FFd >= 0 && ::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(FFd);
+        FFd = -1;
+        errno = err;
+    }
+    if (FFd < 0) {
+        std::string reason = std::strerror(errno);
+        if (mode == fmCreate)
+            throw EFCreateError("Datei " + name + " kann nicht erstellt werden. " + reason);
+        throw EFOpenError("Datei " + name + " kann nicht geöffnet werden. " + reason);
+    }
+}
+
+TFileStream::~TFileStream()
+{
+    ::close(FFd);
+}
+
+int64_t TFileStream::Seek(int64_t pos)
+{
+    FPos = pos;
+    return FPos;
+}
+
+int TFileStream::Read(void* buf, int count)
+{
+    if (count <= 0) return 0;
+    int done = 0;
+    while (done < count) {
+        ssize_t n = ::pread(FFd, static_cast<char*>(buf) + done, count - done, FPos + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += (int)n;
+    }
+    FPos += done;
+    return done;
+}
+
+int TFileStream::Write(const void* buf, int count)
+{
+    if (count <= 0) return 0;
+    int done = 0;
+    while (done < count) {
+        ssize_t n = ::pwrite(FFd, static_cast<const char*>(buf) + done, count - done, FPos + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += (int)n;
+    }
+    FPos += done;
+    return done;
+}
+
+int64_t TFileStream::Size() const
+{
+    struct stat st;
+    return ::fstat(FFd, &st) == 0 ? (int64_t)st.st_size : 0;
+}
+
+void TFileStream::SetSize(int64_t size)
+{
+    if (::ftruncate(FFd, size) != 0) throw EInOutError(InOutCodeFromErrno(errno));
+    if (FPos > size) FPos = size;
+}
+
+bool FileExists(const std::string& name)
+{
+    struct stat st;
+    return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(const std::string& name)
+{
+    return ::unlink(name.c_str()) == 0;
+}
+
+int64_t FileSizeOf(const std::string& name)
+{
+    struct stat st;
+    return ::stat(name.c_str(), &st) == 0 ? (int64_t)st.st_size : -1;
+}
+
+bool CopyFile(const std::string& source, const std::string& target)
+{
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    // A target that another stream holds locked is not overwritten, as a file
+    // opened without sharing cannot be replaced.
+    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (out >= 0 && (::flock(out, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(out, 0) != 0)) {
+        ::close(out);
+        out = -1;
+    }
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    for (;;) {
+        // copy_file_range lets the kernel move the bytes (or share extents).
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) { ok = false; break; }
+            // Fall back to sendfile on file systems without copy_file_range.
+            n = ::sendfile(out, in, nullptr, 1 << 30);
+            if (n == 0) break;
+            if (n < 0) { ok = false; break; }
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0) ok = false;
+    return ok;
+}
+
+bool ClearFileAttributes(const std::string& name)
+{
+    return ::chmod(name.c_str(), 0600) == 0;
+}
+
+std::string ExtractFilePath(const std::string& name)
+{
+    auto slash = name.find_last_of('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+std::string GetTempPath()
+{
+    std::string path = QDir::tempPath().toStdString();
+    if (path.empty()) path = "/tmp";
+    if (path.back() != '/') path += '/';
+    return path;
+}
+
+uint32_t GetTickCount()
+{
+    using namespace std::chrono;
+    return (uint32_t)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}

@@ -1,0 +1,89 @@
+#include "TestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <QCoreApplication>
+
+TempDir::TempDir()
+{
+    std::string templ = (std::filesystem::temp_directory_path() / "reeltrawl-test-XXXXXX").string();
+    if (!mkdtemp(templ.data())) std::abort();
+    FPath = templ;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::permissions(FPath, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(FPath, ec);
+}
+
+std::string TempDir::Write(const std::string& name, const Bytes& data) const
+{
+    std::string path = File(name);
+    WriteAll(path, data);
+    return path;
+}
+
+Bytes ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const Bytes& data)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), (std::streamsize)data.size());
+}
+
+void ProcessEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents();
+}
+
+void TRecordingCanvas::FillRect(const TRect& r)
+{
+    Ops.push_back({"fill", r, "", 0, BrushColor, Font.Name, Font.Size, PenColor, BrushStyle});
+}
+
+void TRecordingCanvas::Rectangle(const TRect& r)
+{
+    Ops.push_back({"rect", r, "", 0, BrushColor, Font.Name, Font.Size, PenColor, BrushStyle});
+}
+
+void TRecordingCanvas::DrawFocusRect(const TRect& r)
+{
+    Ops.push_back({"focus", r, "", 0, 0, Font.Name, Font.Size, PenColor, BrushStyle});
+}
+
+void TRecordingCanvas::ExtTextOut(int, int, const TRect& r, const std::string& text, TColor textColor,
+                                  TColor background)
+{
+    Ops.push_back({"text", r, text, textColor, background, Font.Name, Font.Size, PenColor, BrushStyle});
+}
+
+std::unique_ptr<THexEditor> MakeEditor(int width, int height)
+{
+    auto editor = std::make_unique<THexEditor>();
+    editor->SetCanvas(std::make_unique<TRecordingCanvas>());
+    editor->resize(width, height);
+    editor->Loaded();
+    return editor;
+}
+
+TRecordingCanvas& Recorder(THexEditor& editor)
+{
+    return static_cast<TRecordingCanvas&>(*editor.Canvas());
+}
+
+std::unique_ptr<THexEditor> EditorWith(const TempDir& dir, const Bytes& data, int width, int height)
+{
+    auto editor = MakeEditor(width, height);
+    editor->LoadFromFile(dir.Write("doc.bin", data));
+    return editor;
+}
