@@ -41,7 +41,7 @@ std::string MakeTempFileName()
         char digits[9];
         std::snprintf(digits, sizeof digits, "%08X", GetTickCount());
         name = folder + digits + ".HEXW";
-    } while (FileExists(name) || handedOut.count(name));
+    } while (PathExists(name) || handedOut.count(name));
     handedOut.insert(name);
     return name;
 }
@@ -82,7 +82,7 @@ THexEditor::~THexEditor()
 {
     FreeStorage();
     FUndoStream.reset();
-    if (FileExists(FWorkFileName)) DeleteFile(FWorkFileName);
+    if (PathExists(FWorkFileName)) DeleteFile(FWorkFileName);
 }
 
 void THexEditor::Loaded()
@@ -105,6 +105,8 @@ void THexEditor::LoadFromFile(const std::string& fileName)
     FreeStorage();
     try {
         THourGlass hourGlass(this);
+        // The emptied copy of an earlier document is replaced by a new file.
+        if (PathExists(FWorkFileName)) DeleteFile(FWorkFileName);
         CopyFile(fileName, FWorkFileName);
         ClearFileAttributes(FWorkFileName);
         FWorkStream = std::make_unique<TFileStream>(FWorkFileName, TFileStream::fmOpenReadWrite);
@@ -147,7 +149,7 @@ void THexEditor::FreeStorage()
 void THexEditor::EnsureStream()
 {
     if (FWorkStream) return;
-    if (FileExists(FWorkFileName)) DeleteFile(FWorkFileName);
+    if (PathExists(FWorkFileName)) DeleteFile(FWorkFileName);
     FWorkStream = std::make_unique<TFileStream>(FWorkFileName, TFileStream::fmCreate);
     FWorkStream->Seek(0);
     FChangedBytes.SetSize(0);

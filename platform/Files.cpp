@@ -88,8 +88,9 @@ void TUntypedFile::Close()
 
 TFileStream::TFileStream(const std::string& name, Mode mode)
 {
-    int flags = mode == fmCreate ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDWR;
-    FFd = ::open(name.c_str(), flags | O_CLOEXEC, 0600);
+    // Created exclusively and never through a link: the temporary folder is shared.
+    int flags = mode == fmCreate ? (O_RDWR | O_CREAT | O_EXCL) : O_RDWR;
+    FFd = ::open(name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (FFd >= 0 && ::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         ::close(FFd);
@@ -161,6 +162,12 @@ bool FileExists(const std::string& name)
     return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool PathExists(const std::string& name)
+{
+    struct stat st;
+    return ::lstat(name.c_str(), &st) == 0;
+}
+
 bool DeleteFile(const std::string& name)
 {
     return ::unlink(name.c_str()) == 0;
@@ -176,13 +183,9 @@ bool CopyFile(const std::string& source, const std::string& target)
 {
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
-    // A target that another stream holds locked is not overwritten, as a file
-    // opened without sharing cannot be replaced.
-    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (out >= 0 && (::flock(out, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(out, 0) != 0)) {
-        ::close(out);
-        out = -1;
-    }
+    // The target is created afresh and exclusively: a file or link placed
+    // under its name in a shared folder is never followed or reused.
+    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         ::close(in);
         return false;

@@ -27,7 +27,9 @@ private:
 };
 
 // Read/write stream on one file, locked for exclusive use while open: stands
-// for a file opened without sharing. Reads and writes report the count done.
+// for a file opened without sharing. fmCreate makes a new file exclusively,
+// readable by its owner only; no mode follows a link. Reads and writes
+// report the count done.
 class TFileStream {
 public:
     enum Mode { fmOpenReadWrite, fmCreate };
@@ -49,10 +51,13 @@ private:
 };
 
 bool FileExists(const std::string& name);
+// Whether anything, a dangling link included, stands under the name.
+bool PathExists(const std::string& name);
 bool DeleteFile(const std::string& name);
 // Size of a file in bytes, or -1 when it cannot be read.
 int64_t FileSizeOf(const std::string& name);
-// Copies a whole file, replacing the target; false on failure.
+// Copies a whole file into a new file created exclusively (owner-only, no
+// links followed); false on failure, also when the target exists.
 bool CopyFile(const std::string& source, const std::string& target);
 // Clears read-only and similar attributes: makes the file readable and writable by its owner.
 bool ClearFileAttributes(const std::string& name);
