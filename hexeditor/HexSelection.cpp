@@ -1,22 +1,209 @@
-// Placeholder until the cursor and selection are built.
+// The cursor (the grid's current cell), the control's own byte selection, the
+// acceptance test for every move of the current cell, and the ten markers.
 #include "HexEditor.h"
 
+#include "Exceptions.h"
+
+#include <algorithm>
+
 bool CellCheckEnabled = true;
-bool KeyIsDown(int vk) { return GetKeyDown(vk); }
-bool THexEditor::SelectCell(int col, int row) { return DataSize() <= 0 ? (col == 2 && row == 0) : CheckCellMove(col, row); }
-bool THexEditor::CheckCellMove(int, int) { return true; }
-void THexEditor::ResetSelection(bool) { FSelecting = false; FSelStart = FSelAnchor = FSelEnd = -1; PostStateChanged(); }
-void THexEditor::ExtendSelection(int, int, int, int) {}
-void THexEditor::RepaintRange(int, int) {}
-bool THexEditor::IsSelected(int pos) const { return FSelAnchor != -1 && FSelStart <= pos && pos <= FSelEnd; }
-int THexEditor::GetSelStart() { return FSelAnchor; }
-int THexEditor::GetSelEnd() { return FSelEnd; }
-int THexEditor::SelCount() const { return 0; }
-void THexEditor::SetSelStart(int) {}
-void THexEditor::SetSelEnd(int) {}
-int THexEditor::GetCursorPos() { return PositionAtCell(Col(), Row()); }
-bool THexEditor::SeekCursor(int, int, bool) { return false; }
-void THexEditor::MouseDown(TMouseButton button, TShiftState shift, int x, int y) { TCustomGrid::MouseDown(button, shift, x, y); }
-int THexEditor::MarkerOfRow(int) const { return -1; }
-void THexEditor::SetMarker(uint8_t, int) {}
-int THexEditor::GetMarker(uint8_t) const { return -1; }
+
+bool KeyIsDown(int vk)
+{
+    return GetKeyDown(vk);
+}
+
+namespace {
+// Clears CellCheckEnabled for the lifetime of the guard, also when an exception passes.
+class TCellCheckGuard {
+public:
+    TCellCheckGuard() { CellCheckEnabled = false; }
+    ~TCellCheckGuard() { CellCheckEnabled = true; }
+};
+} // namespace
+
+bool THexEditor::SelectCell(int col, int row)
+{
+    const int oldRow = Row();
+    if (DataSize() <= 0) return col == 2 && row == 0;
+    if (!CheckCellMove(col, row)) return false;
+    // The base class repaints the two cursor cells; their mirrors in the other pane are ours.
+    bool pane;
+    InvalidateCell(CounterpartColumn(Col(), pane), oldRow);
+    InvalidateCell(CounterpartColumn(col, pane), row);
+    if (FSelecting) ExtendSelection(Col(), Row(), col, row);
+    else ResetSelection(true);
+    const TRect r = CellRect(col, row);
+    Caret().SetPos(r.Left, r.Top);
+    return true;
+}
+
+bool THexEditor::CheckCellMove(int col, int row)
+{
+    bool ok = TCustomGrid::SelectCell(col, row);
+    // A move started from inside this check is accepted as it stands.
+    if (!CellCheckEnabled) return ok;
+    TCellCheckGuard guard;
+    if (!ok) return ok;
+    if (!KeyIsDown(VK_SHIFT) && !KeyIsDown(VK_LBUTTON)) ResetSelection(true);
+    const int p = PositionAtCell(col, row);
+    if (p >= DataSize()) {
+        // Past the data: the cursor goes to the last byte, in the pane it was in.
+        PositionAtCell(Col(), Row());
+        const TPoint last = CellOfPosition(DataSize() - 1, FInCharPane);
+        MoveColRow(last.X, last.Y, true, true);
+        ok = false;
+    } else if (col == FHexColumnCount + 2) {
+        // The gap column holds no byte; a click there lands on the last digit column.
+        ok = false;
+        if (KeyIsDown(VK_LBUTTON)) MoveColRow(std::max(2, col - 1), row, true, true);
+    }
+    return ok;
+}
+
+void THexEditor::ResetSelection(bool repaint)
+{
+    FSelecting = false;
+    const int oldStart = FSelStart, oldEnd = FSelEnd;
+    FSelStart = FSelAnchor = FSelEnd = -1;
+    if (repaint) RepaintRange(oldStart, oldEnd);
+    PostStateChanged();
+}
+
+void THexEditor::ExtendSelection(int oldCol, int oldRow, int newCol, int newRow)
+{
+    const int s0 = FSelStart, e0 = FSelEnd;
+    int p = PositionAtCell(newCol, newRow);
+    if (FSelAnchor == -1) {
+        FSelAnchor = PositionAtCell(oldCol, oldRow);
+        // In insert mode the cursor stands between bytes: the byte it moves
+        // onto is not taken into the range.
+        if (IsInsertMode()) {
+            if (p < FSelAnchor) --FSelAnchor;
+            else if (p > FSelAnchor) --p;
+        }
+        FSelStart = std::min(p, FSelAnchor);
+        FSelEnd = std::max(FSelAnchor, p);
+        RepaintRange(FSelStart, FSelEnd);
+    } else {
+        if (FSelAnchor > p) {
+            FSelStart = p;
+            FSelEnd = FSelAnchor;
+        } else {
+            if (IsInsertMode()) --p;
+            FSelEnd = p;
+            FSelStart = FSelAnchor;
+        }
+        // Only the rows where an end moved need painting.
+        RepaintRange(std::min(FSelStart, s0), std::max(FSelStart, s0));
+        RepaintRange(std::min(FSelEnd, e0), std::max(FSelEnd, e0));
+    }
+    PostStateChanged();
+}
+
+void THexEditor::RepaintRange(int a, int b)
+{
+    HandleNeeded();
+    InvalidateRect(BoxRect(2, LineOfPosition(a), ColCount() - 1, LineOfPosition(b)));
+}
+
+bool THexEditor::IsSelected(int pos) const
+{
+    return FSelAnchor != -1 && FSelStart <= pos && pos <= FSelEnd;
+}
+
+int THexEditor::GetSelStart()
+{
+    return FSelAnchor != -1 ? FSelAnchor : PositionAtCell(Col(), Row());
+}
+
+int THexEditor::GetSelEnd()
+{
+    if (FSelAnchor == -1) return PositionAtCell(Col(), Row());
+    return FSelEnd == FSelAnchor ? FSelStart : FSelEnd;
+}
+
+int THexEditor::SelCount() const
+{
+    if (FSelAnchor == -1) return 0;
+    // The empty range that insert mode can leave selects no byte.
+    if (FSelEnd == FSelStart - 1) return 0;
+    return std::max(FSelStart, FSelEnd) - std::min(FSelStart, FSelEnd) + 1;
+}
+
+void THexEditor::SetSelStart(int pos)
+{
+    if (pos < 0 || pos >= DataSize()) throw Exception("Invalid SelStart");
+    ResetSelection(true);
+    PositionAtCell(Col(), Row());
+    const TPoint cell = CellOfPosition(pos, FInCharPane);
+    MoveColRow(cell.X, cell.Y, true, true);
+}
+
+void THexEditor::SetSelEnd(int pos)
+{
+    if (pos < 0 || pos >= DataSize()) throw Exception("Invalid SelEnd");
+    ResetSelection(true);
+    PositionAtCell(Col(), Row());
+    const TPoint cell = CellOfPosition(pos, FInCharPane);
+    ExtendSelection(Col(), Row(), cell.X, cell.Y);
+}
+
+int THexEditor::GetCursorPos()
+{
+    const int p = PositionAtCell(Col(), Row());
+    return std::clamp(p, 0, std::max(0, DataSize() - 1));
+}
+
+bool THexEditor::SeekCursor(int offset, int origin, bool stopAtBounds)
+{
+    const int c = GetCursorPos();
+    int64_t t;
+    switch (origin) {
+    case 0: t = offset; break;
+    case 1: t = (int64_t)c + offset; break;
+    case 2: t = (int64_t)DataSize() - 1 + offset; break;
+    default: t = c; break;
+    }
+    const int size = DataSize();
+    if (size <= 0) return false;
+    if (t < 0) {
+        if (stopAtBounds) return false;
+        t = 0;
+    }
+    if (t >= size) {
+        if (stopAtBounds) return false;
+        t = size - 1;
+    }
+    SetSelStart((int)t);
+    return true;
+}
+
+void THexEditor::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TCustomGrid::MouseDown(button, shift, x, y);
+    if (button != mbLeft) return;
+    // A press starts a new selection at the pressed cell; dragging extends it.
+    ResetSelection(true);
+    if (!(shift & ssDouble)) FSelecting = true;
+}
+
+int THexEditor::MarkerOfRow(int row) const
+{
+    auto it = std::find(FMarkers.begin(), FMarkers.end(), row);
+    return it == FMarkers.end() ? -1 : (int)(it - FMarkers.begin());
+}
+
+void THexEditor::SetMarker(uint8_t index, int row)
+{
+    if (index > 9) throw Exception("SetMarker : Invalid marker index");
+    if (FMarkers[index] == row) return;
+    FMarkers[index] = row;
+    Invalidate();
+}
+
+int THexEditor::GetMarker(uint8_t index) const
+{
+    if (index > 9) throw Exception("GetMarker : Invalid marker index");
+    return FMarkers[index] == -1 ? Row() : FMarkers[index];
+}
