@@ -1,5 +1,6 @@
 #include "Grid.h"
 
+#include "Application.h"
 #include "CodePage.h"
 #include "Exceptions.h"
 
@@ -494,61 +495,98 @@ void TrackModifiers(Qt::KeyboardModifiers m)
     SetKeyDown(VK_CONTROL, m & Qt::ControlModifier);
     SetKeyDown(VK_MENU, m & Qt::AltModifier);
 }
-} // namespace
 
-void TCustomGrid::keyPressEvent(QKeyEvent* e)
+// Keys that type no character, whatever text the platform attaches to them.
+bool TypesNoCharacter(uint16_t vk)
 {
-    uint16_t vk = VirtualKeyOf(*e);
-    TrackModifiers(e->modifiers());
-    if (vk) SetKeyDown(vk, true);
-    TShiftState shift = ShiftStateOf(e->modifiers());
-
-    int digit = (e->modifiers() & Qt::AltModifier) ? KeypadDigit(*e) : -1;
-    if (digit >= 0) {
-        // Alt held with keypad digits types the character of that code on release.
-        if (FAltCode < 0) {
-            FAltCode = 0;
-            FAltLeadingZero = digit == 0;
-        }
-        FAltCode = (FAltCode * 10 + digit) % 1000;
-        return;
-    }
-
-    if (vk) {
-        uint16_t key = vk;
-        KeyDown(key, shift);
-    }
-    // Keys that produce no character on their own.
     switch (vk) {
     case VK_DELETE: case VK_INSERT: case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
     case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
-        return;
-    default: break;
+        return true;
+    default:
+        return false;
     }
-    for (QChar ch : e->text()) {
-        uint8_t c = ch.unicode() < 0x20 ? (uint8_t)ch.unicode() : UnicodeToAnsi(ch);
-        if (c != 0 || ch.unicode() == 0) WMChar(c);
+}
+
+// The ANSI character a key types, or -1 for none. Alt alone makes keys menu
+// keys that type nothing; Ctrl alone types only control codes (Ctrl+letter is
+// 1..26); Ctrl with Alt is AltGr. Characters without an ANSI code are dropped
+// rather than typed as something else.
+int TypedCharacter(QChar ch, TShiftState shift)
+{
+    const char16_t u = ch.unicode();
+    const bool ctrl = shift & ssCtrl, alt = shift & ssAlt;
+    if (alt && !ctrl) return -1;
+    if (ctrl && !alt) {
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')) return u & 0x1F;
+        return u < 0x20 || u == 0x7F ? u : -1;
+    }
+    if (u < 0x20) return u;
+    const uint8_t c = UnicodeToAnsi(ch);
+    return c ? c : -1;
+}
+} // namespace
+
+// Exceptions of the handlers go to the application's default handler, as from
+// any message of a window, and the control stays usable.
+void TCustomGrid::keyPressEvent(QKeyEvent* e)
+{
+    const uint16_t vk = VirtualKeyOf(*e);
+    const TShiftState shift = TrackKeyEvent(*e, vk, true);
+    // Without the Tab key in its dialog codes the control never sees Tab: it goes
+    // on to the window, which moves the focus.
+    if (vk == VK_TAB && !(shift & (ssCtrl | ssAlt)) && !(WMGetDlgCode() & DLGC_WANTTAB)) {
+        e->ignore();
+        return;
+    }
+    if (vk == VK_MENU && !e->isAutoRepeat()) FAltCode = -1;
+    try {
+        // Keypad digits typed while Alt is held make up a character code that
+        // is typed when Alt is released.
+        const int digit = (shift & ssAlt) ? KeypadDigit(*e) : -1;
+        if (digit >= 0) {
+            if (FAltCode < 0) {
+                FAltCode = 0;
+                FAltLeadingZero = digit == 0;
+            }
+            FAltCode = (FAltCode * 10 + digit) % 256;
+            return;
+        }
+        if (vk) {
+            uint16_t key = vk;
+            KeyDown(key, shift);
+        }
+        // The character follows the key whatever KeyDown did with it.
+        if (TypesNoCharacter(vk)) return;
+        for (QChar ch : e->text()) {
+            const int c = TypedCharacter(ch, shift);
+            if (c >= 0) WMChar((uint8_t)c);
+        }
+    } catch (const std::exception& ex) {
+        Application().ShowException(ex);
     }
 }
 
 void TCustomGrid::keyReleaseEvent(QKeyEvent* e)
 {
+    // A held key repeats its presses only.
     if (e->isAutoRepeat()) return;
-    uint16_t vk = VirtualKeyOf(*e);
-    if (vk) SetKeyDown(vk, false);
-    TrackModifiers(e->modifiers());
-    if (vk == VK_MENU) SetKeyDown(VK_MENU, false);
-    if (vk == VK_SHIFT) SetKeyDown(VK_SHIFT, false);
-    if (vk == VK_CONTROL) SetKeyDown(VK_CONTROL, false);
-    if (vk) {
-        uint16_t key = vk;
-        KeyUp(key, ShiftStateOf(e->modifiers()));
-    }
-    if (vk == VK_MENU && FAltCode >= 0) {
-        int code = FAltCode & 0xFF;
-        bool ansi = FAltLeadingZero;
-        FAltCode = -1;
-        WMChar(ansi ? (uint8_t)code : OemToAnsiByte((uint8_t)code));
+    const uint16_t vk = VirtualKeyOf(*e);
+    const TShiftState shift = TrackKeyEvent(*e, vk, false);
+    try {
+        if (vk) {
+            uint16_t key = vk;
+            KeyUp(key, shift);
+        }
+        if (vk == VK_MENU && FAltCode >= 0) {
+            // A code with a leading zero is ANSI, any other an OEM code.
+            const uint8_t code = (uint8_t)FAltCode;
+            const bool ansi = FAltLeadingZero;
+            FAltCode = -1;
+            WMChar(ansi ? code : OemToAnsiByte(code));
+        }
+    } catch (const std::exception& ex) {
+        Application().ShowException(ex);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <bitset>
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 namespace {
@@ -19,6 +20,20 @@ void SetKeyDown(int vk, bool down)
 }
 void ReleaseAllKeys() { State().reset(); }
 
+namespace {
+// The key of the digit row as '0'..'9', or 0. Qt names the symbol a key typed,
+// so Shift+3 arrives as '#' or '§' depending on the layout, while the virtual
+// key stays '3'. X keycodes 10..19 are the row's keys 1..9 and 0.
+uint16_t DigitRowKey(const QKeyEvent& e)
+{
+    static const bool xKeycodes = QGuiApplication::platformName() == QLatin1String("xcb")
+                                  || QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const quint32 code = e.nativeScanCode();
+    if (!xKeycodes || code < 10 || code > 19 || (e.modifiers() & Qt::KeypadModifier)) return 0;
+    return code == 19 ? '0' : (uint16_t)('1' + (code - 10));
+}
+}
+
 uint16_t VirtualKeyOf(const QKeyEvent& e)
 {
     int k = e.key();
@@ -26,6 +41,7 @@ uint16_t VirtualKeyOf(const QKeyEvent& e)
         if (e.modifiers() & Qt::KeypadModifier) return VK_NUMPAD0 + (k - Qt::Key_0);
         return (uint16_t)k;
     }
+    if (uint16_t digit = DigitRowKey(e)) return digit;
     if (k >= Qt::Key_A && k <= Qt::Key_Z) return (uint16_t)k;
     if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return VK_F1 + (k - Qt::Key_F1);
     switch (k) {
@@ -58,4 +74,16 @@ TShiftState ShiftStateOf(int m)
     if (m & Qt::AltModifier) s |= ssAlt;
     if (m & Qt::ControlModifier) s |= ssCtrl;
     return s;
+}
+
+TShiftState TrackKeyEvent(const QKeyEvent& e, uint16_t vk, bool pressed)
+{
+    TShiftState shift = ShiftStateOf(e.modifiers());
+    const TShiftState own = vk == VK_SHIFT ? ssShift : vk == VK_CONTROL ? ssCtrl : vk == VK_MENU ? ssAlt : 0;
+    shift = pressed ? (TShiftState)(shift | own) : (TShiftState)(shift & ~own);
+    SetKeyDown(VK_SHIFT, shift & ssShift);
+    SetKeyDown(VK_CONTROL, shift & ssCtrl);
+    SetKeyDown(VK_MENU, shift & ssAlt);
+    if (vk) SetKeyDown(vk, pressed);
+    return shift;
 }

@@ -27,3 +27,8 @@ void ReleaseAllKeys();
 // The virtual-key code of a Qt key event (0 when it has none) and its shift state.
 uint16_t VirtualKeyOf(const QKeyEvent& e);
 TShiftState ShiftStateOf(int qtModifiers);
+// Records a key press or release in the key state and returns the shift state
+// as it stands after the event. A modifier key counts as held from its own
+// press on and as released from its own release on, whatever modifiers the
+// platform reported with the event.
+TShiftState TrackKeyEvent(const QKeyEvent& e, uint16_t vk, bool pressed);
