@@ -1,0 +1,335 @@
+#include "MainForm1.h"
+
+#include "Application.h"
+#include "Exceptions.h"
+#include "Files.h"
+#include "HexEditor.h"
+#include "OpenDialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+// The scan's search state, one set for the program.
+int FoundPos = -1;
+std::vector<uint8_t> SearchBuffer;
+int SearchLength = 0;
+std::string SearchText;
+
+constexpr int BlockSize = 2048;
+// Blocks move a chunk at a time; pending messages are processed before each
+// chunk, which keeps the window responsive at a fraction of the cost.
+constexpr int BlocksPerChunk = 512;
+
+const char* const UnsupportedVersionQuestion =
+    "Nicht unterstütztes BIK Format!\n"
+    "Wenn Sie fortfahren ist eine korrekte Extrahierung nicht\n"
+    "sichergestellt.\n"
+    "Wollen Sie fortfahren?";
+
+// Turns SearchText, pairs of lower-case hex digits, into the pattern bytes.
+void PrepareSearch()
+{
+    static const std::string digits = "0123456789abcdef";
+    SearchBuffer.clear();
+    for (size_t i = 0; i + 1 < SearchText.size(); i += 2)
+        SearchBuffer.push_back((uint8_t)(16 * digits.find(SearchText[i]) + digits.find(SearchText[i + 1])));
+    SearchLength = (int)SearchBuffer.size();
+}
+
+// The editor keeps its old document when it cannot read a file, and the scan
+// would then run over that one while the extraction reads the chosen file.
+void CheckLoadable(const std::string& fileName)
+{
+    try {
+        TUntypedFile probe;
+        probe.Reset(fileName);
+    } catch (const EInOutError& e) {
+        throw Exception("Datei kann nicht geladen werden: " + fileName + " (" + e.Message + ")");
+    }
+}
+
+template <class T>
+T* Place(T* widget, const char* name, int left, int top, int width, int height, bool visible)
+{
+    widget->setObjectName(name);
+    widget->setGeometry(left, top, width, height);
+    widget->setVisible(visible);
+    return widget;
+}
+} // namespace
+
+std::string TrackFileName(int number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "Track%03d.bik", number);
+    return name;
+}
+
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
+{
+    CreateComponents();
+    FormCreate(this);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateComponents()
+{
+    setObjectName("MainForm");
+    setWindowTitle("Reeltrawl");
+    TFont font;
+    font.SetHeight(-11);
+    setFont(font.ToQFont());
+    resize(276, 62); // client area of the 284 x 89 window
+
+    HexEditor1 = Place(new THexEditor(this), "HexEditor1", 32, 80, 25, 25, false);
+    Search = Place(new QPushButton("&Suchen", this), "Search", 112, 80, 75, 25, false);
+    Open = Place(new QPushButton("&Öffnen", this), "Open", 8, 8, 75, 25, true);
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->setObjectName("OpenDialog1");
+    OpenDialog1->Filter = "Alle Dateien (*.*)|*.*";
+    Rip = Place(new QPushButton("&Grabben", this), "Rip", 192, 80, 75, 25, false);
+    edtStart = Place(new QLineEdit(this), "edtStart", 8, 56, 121, 21, false);
+    Label1 = Place(new QLabel("Startwert:", this), "Label1", 8, 40, 50, 13, false);
+    Label2 = Place(new QLabel("Endwert:", this), "Label2", 144, 40, 50, 13, false);
+    edtEnd = Place(new QLineEdit(this), "edtEnd", 144, 56, 121, 21, false);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setFixedHeight(19);
+    EndBtn = Place(new QPushButton("&Beenden", this), "EndBtn", 184, 8, 75, 25, true);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(1000);
+    Timer1->setSingleShot(true);
+    // Qt widgets take the system's visual style by themselves; the component
+    // stays so that the window holds all of its layout.
+    XPManifest1 = new QObject(this);
+    XPManifest1->setObjectName("XPManifest1");
+
+    // The status bar alone is laid out: it keeps to the bottom edge.
+    auto* bottom = new QVBoxLayout(this);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addStretch();
+    bottom->addWidget(StatusBar1);
+
+    setTabOrder(HexEditor1, Search);
+    setTabOrder(Search, Open);
+    setTabOrder(Open, Rip);
+    setTabOrder(Rip, edtStart);
+    setTabOrder(edtStart, edtEnd);
+    setTabOrder(edtEnd, EndBtn);
+
+    HexEditor1->SetBytesPerLine(16);
+    HexEditor1->SetBytesPerColumn(2);
+    HexEditor1->SetTranslation(ttAnsi);
+    HexEditor1->SetOffsetDisplay(odHex);
+    HexEditor1->SetOffsetSeparator(':');
+    HexEditor1->SetFocusFrame(true);
+    HexEditor1->SetControlCursor(crIBeam);
+    TFont editorFont;
+    editorFont.Name = "Courier";
+    editorFont.SetHeight(-16);
+    HexEditor1->SetFont(editorFont);
+    TColors& colors = *HexEditor1->Colors();
+    colors.SetBackground(clWindow);
+    colors.SetPositionBackground(clMaroon);
+    colors.SetPositionText(clWhite);
+    colors.SetChangedBackground(11075583);
+    colors.SetChangedText(clMaroon);
+    colors.SetCursorFrame(clNavy);
+    colors.SetOffset(clBlack);
+    colors.SetOddColumn(clBlue);
+    colors.SetEvenColumn(clNavy);
+    HexEditor1->Loaded();
+
+    connect(Open, &QPushButton::clicked, this, [this] { OpenClick(Open); });
+    connect(EndBtn, &QPushButton::clicked, this, [this] { EndBtnClick(EndBtn); });
+    connect(Search, &QPushButton::clicked, this, [this] { Run([this] { return SearchClick(Search); }); });
+    connect(Rip, &QPushButton::clicked, this, [this] { Run([this] { return RipClick(Rip); }); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TMainForm::FormCreate(QObject*)
+{
+    TrackNumber = 1;
+    OutputFolder = ExtractFilePath(Application().ExeName());
+}
+
+void TMainForm::OpenClick(QObject*)
+{
+    BinkVersion = 0;
+    if (!OpenDialog1->Execute()) return;
+    edtEnd->clear();
+    edtStart->clear();
+    ScanFinished = false;
+    SetStatus("Datei wird geladen. Bitte warten...");
+    Timer1->start();
+}
+
+void TMainForm::EndBtnClick(QObject*)
+{
+    close();
+}
+
+void TMainForm::Timer1Timer(QObject*)
+{
+    Timer1->stop();
+    Run([this] { return FirstSearch(); });
+}
+
+// The steps follow one another in a loop, never by nesting, so the number of
+// videos is unlimited. Open stays off meanwhile: two runs never interleave.
+void TMainForm::Run(const std::function<TStep()>& first)
+{
+    Open->setEnabled(false);
+    try {
+        TStep step = first();
+        while (step != TStep::End) step = step == TStep::Search ? SearchClick(Search) : RipClick(Rip);
+    } catch (const std::exception& e) {
+        Application().ShowException(e);
+    }
+    Open->setEnabled(true);
+}
+
+TMainForm::TStep TMainForm::FirstSearch()
+{
+    Application().ProcessMessages();
+    CheckLoadable(OpenDialog1->FileName);
+    HexEditor1->LoadFromFile(OpenDialog1->FileName);
+    SetStatus("Engine gestartet.");
+    if (HexEditor1->DataSize() <= 0) return TStep::End;
+    FoundPos = -1;
+    SearchBuffer.clear();
+    SearchText = "42494b";
+    PrepareSearch();
+    FoundPos = FindSignature();
+    if (FoundPos == -1) {
+        ScanFinished = true;
+    } else {
+        switch (HexEditor1->GetMemory(FoundPos + 3)) {
+        case 'i': BinkVersion = 1; break;
+        case 'h': BinkVersion = 2; break;
+        case 'f': BinkVersion = 3; break;
+        default: break;
+        }
+        edtStart->setText(QString::number(FoundPos));
+        SelectSignature();
+    }
+    if (!ScanFinished) return TStep::Search;
+    SetStatus("Keine Bink-Videos gefunden!");
+    return TStep::End;
+}
+
+TMainForm::TStep TMainForm::SearchClick(QObject*)
+{
+    FoundPos = -1;
+    SearchBuffer.clear();
+    switch (BinkVersion) {
+    case 1: SearchText = "42494b69"; break;
+    case 2: SearchText = "42494b68"; break;
+    case 3: SearchText = "42494b66"; break;
+    default:
+        if (Application().MessageBox(UnsupportedVersionQuestion, "Warnung!!!", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            close();
+            return TStep::End;
+        }
+        SearchText = "42494b";
+    }
+    PrepareSearch();
+    Application().ProcessMessages();
+    FoundPos = FindSignature();
+    if (FoundPos == -1) {
+        edtEnd->setText(QString::number(HexEditor1->DataSize()));
+        ScanFinished = true;
+        return TStep::Rip;
+    }
+    const uint8_t c = HexEditor1->GetMemory(FoundPos + 4);
+    edtEnd->setText(QString::number(FoundPos));
+    SelectSignature();
+    // A signature followed by "e" does not end the current video.
+    return c == 'e' ? TStep::Search : TStep::Rip;
+}
+
+TMainForm::TStep TMainForm::RipClick(QObject*)
+{
+    SetStatus("Daten werden extrahiert. Bitte warten...");
+    const int end = StrToInt(edtEnd->text().toStdString());
+    const int start = StrToInt(edtStart->text().toStdString());
+    const int64_t blocks = (int64_t)std::trunc((end - (double)start) / BlockSize) + 1;
+    const std::string& source = OpenDialog1->FileName;
+    // Both files close on every way out, errors included.
+    TUntypedFile input;
+    input.Reset(source);
+    const std::string trackFile = OutputFolder + TrackFileName(TrackNumber);
+    ++TrackNumber;
+    TUntypedFile output;
+    output.Rewrite(trackFile);
+    input.Seek(start);
+    const int64_t requested = std::max<int64_t>(0, blocks * BlockSize);
+    const int64_t expected = std::min(requested, std::max<int64_t>(0, FileSizeOf(source) - start));
+    CopyBlocks(input, output, requested, expected, trackFile);
+    output.Close();
+    input.Close();
+    edtStart->setText(edtEnd->text());
+    if (!ScanFinished) return TStep::Search;
+    SetStatus("Daten erfolgreich extrahiert!");
+    return TStep::End;
+}
+
+// Copies the requested bytes, whole blocks, from the input's position; a
+// short read means the chosen file has ended and the remaining blocks would
+// read nothing.
+void TMainForm::CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t requested, int64_t expected,
+                           const std::string& trackFile)
+{
+    std::vector<uint8_t> buffer((size_t)std::min<int64_t>(requested, BlockSize * BlocksPerChunk));
+    int64_t done = 0;
+    while (done < requested) {
+        Application().ProcessMessages();
+        const int count = (int)std::min<int64_t>(requested - done, (int64_t)buffer.size());
+        const int n = input.BlockRead(buffer.data(), count);
+        output.BlockWrite(buffer.data(), n);
+        done += n;
+        if (OnRipProgress) OnRipProgress(trackFile, done, expected);
+        if (n < count) break;
+    }
+}
+
+int TMainForm::FindSignature()
+{
+    return HexEditor1->Find(SearchBuffer.data(), SearchLength, HexEditor1->GetCursorPos(), HexEditor1->DataSize() - 1,
+                            false, false);
+}
+
+// Cursor on the signature's last byte, the signature selected: the next
+// search starts there.
+void TMainForm::SelectSignature()
+{
+    HexEditor1->SetSelStart(FoundPos + SearchLength - 1);
+    HexEditor1->SetSelEnd(FoundPos);
+}
+
+void TMainForm::SetStatus(const std::string& text)
+{
+    StatusBar1->showMessage(QString::fromStdString(text));
+}
+
+std::string TMainForm::StatusText() const
+{
+    return StatusBar1->currentMessage().toStdString();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Dialog answers given by code instead of a user: the command line and the
+// tests drive the very same main window through it.
+#include "Application.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+
+class TScriptedInteraction : public TInteraction {
+public:
+    using TAnswer = std::function<int(const std::string& text, const std::string& caption, int flags)>;
+
+    // Names the open dialog returns, one per call; none left means Cancel.
+    std::deque<std::string> Files;
+    // Answers each message box; without one every box is answered with OK or No.
+    TAnswer Answer;
+
+    int MessageBox(const std::string& text, const std::string& caption, int flags) override
+    {
+        if (Answer) return Answer(text, caption, flags);
+        return (flags & 0xF) == MB_YESNO ? IDNO : IDOK;
+    }
+
+    bool OpenFile(const std::string&, std::string& fileName) override
+    {
+        if (Files.empty()) return false;
+        fileName = Files.front();
+        Files.pop_front();
+        return true;
+    }
+};
