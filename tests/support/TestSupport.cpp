@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +39,17 @@ void WriteAll(const std::string& path, const Bytes& data)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), (std::streamsize)data.size());
+}
+
+Bytes WithSignatures(int size, const std::vector<std::pair<int, std::string>>& texts)
+{
+    Bytes data((size_t)size);
+    for (int i = 0; i < size; ++i) {
+        uint8_t b = (uint8_t)(i * 37 + 11);
+        data[i] = (b == 'B' || b == 'e' || b == 'E') ? 'A' : b;
+    }
+    for (const auto& [pos, text] : texts) std::copy(text.begin(), text.end(), data.begin() + pos);
+    return data;
 }
 
 void ProcessEvents()

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
@@ -28,6 +29,9 @@ Bytes ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const Bytes& data);
 // Delivers posted messages and other pending events.
 void ProcessEvents();
+// size bytes of filler that never forms "BIK" and holds no "e" or "E", with
+// each text (a signature, say) written at its position.
+Bytes WithSignatures(int size, const std::vector<std::pair<int, std::string>>& texts);
 
 // A canvas whose characters are all CharWidth wide and RowTextHeight high,
 // recording every call.
