@@ -132,8 +132,7 @@ bool TViewerWindow::OpenFile(const std::string& fileName)
         FEditor->LoadFromFile(fileName);
         loaded = true;
     });
-    const QString name = QFileInfo(QString::fromStdString(fileName)).fileName();
-    setWindowTitle(loaded ? name + " – Reeltrawl-Ansicht" : "Reeltrawl-Ansicht");
+    if (loaded) setWindowTitle(QFileInfo(QString::fromStdString(fileName)).fileName() + " – Reeltrawl-Ansicht");
     UpdateStatus();
     FEditor->setFocus();
     return loaded;
