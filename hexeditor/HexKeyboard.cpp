@@ -1,8 +1,8 @@
 // Keyboard and character input: typed characters become byte edits in the
 // cursor's pane, navigation keys move the cursor by nibble, byte, row and page,
 // and a few keys toggle insert mode, delete, switch panes and use bookmarks.
-#include "CodePage.h"
 #include "HexEditor.h"
+#include "Translation.h"
 
 #include <algorithm>
 
@@ -30,8 +30,9 @@ void THexEditor::WMChar(uint8_t ch)
     if (p >= DataSize() && !IsInsertMode()) return;
 
     if (FInCharPane) {
-        // After Alt+numpad the character is a code of the OEM set, control codes included.
-        c = FAltReleased ? AnsiToOemByte(c) : CharToDocument(c);
+        // The character after a release of Alt (an Alt+numpad entry) is taken as
+        // an OEM code, control codes included.
+        c = FAltReleased ? AnsiCharToOem(c) : CharToDocument(c);
         if (c < 32 && !FAltReleased) return;
         FAltReleased = false;
         if (!IsInsertMode()) {
