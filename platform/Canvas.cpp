@@ -46,10 +46,13 @@ void TQtCanvas::Rectangle(const TRect& r)
 void TQtCanvas::DrawFocusRect(const TRect& r)
 {
     if (!FPainter) return;
+    // Inverting the dots keeps the frame visible on any background, the
+    // selection colours included.
     FPainter->save();
-    QPen pen(Qt::black);
+    QPen pen(Qt::white);
     pen.setStyle(Qt::DotLine);
     FPainter->setPen(pen);
+    FPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     FPainter->setBrush(Qt::NoBrush);
     FPainter->drawRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
     FPainter->restore();

@@ -47,7 +47,7 @@ TViewerWindow::TViewerWindow(QWidget* parent) : QMainWindow(parent), FEditor(new
     FStatus = new QLabel(this);
     statusBar()->addWidget(FStatus, 1);
     statusBar()->addPermanentWidget(
-        new QLabel("Änderungen bleiben in der Arbeitskopie; die Datei wird nie gespeichert.", this));
+        new QLabel("Änderungen nur in der Arbeitskopie, nie gespeichert", this));
     FEditor->OnStateChanged = [this](QObject*) { UpdateStatus(); };
     UpdateStatus();
     resize(1000, 640);
