@@ -70,6 +70,10 @@ TEST(Drawing, EmptyDocumentShowsOnlyTheZeroOffset)
             EXPECT_EQ(op.Background, colors.Background());
         }
     }
+    // The first digit cell takes the caret even without the focus.
+    editor->DrawCell(2, 0, TRect{40, 20, 49, 38}, 0);
+    EXPECT_EQ(editor->Caret().Pos().X, 40);
+    EXPECT_EQ(editor->Caret().Pos().Y, 20);
 }
 
 TEST(Drawing, OffsetsArePaddedToTheOffsetColumn)
