@@ -230,3 +230,36 @@ TEST(Selection, Markers)
     e->LoadFromFile(dir.Write("other.bin", Bytes(5)));
     EXPECT_EQ(e->MarkerOfRow(10), 5);
 }
+
+TEST(Selection, InsertModeLeavesTheByteUnderTheCursorOut)
+{
+    TempDir dir;
+    auto e = EditorWith(dir, Bytes(64));
+    e->SetAllowInsertMode(true);
+    uint16_t key = VK_INSERT;
+    e->KeyDown(key, 0);
+    ASSERT_TRUE(e->IsInsertMode());
+    struct Case { int start, end, lo, hi, selEnd; };
+    // Forwards the end steps back one byte; backwards the anchor does.
+    for (Case c : {Case{10, 13, 10, 12, 12}, Case{10, 7, 7, 9, 7}}) {
+        e->SetSelStart(c.start);
+        e->SetSelEnd(c.end);
+        EXPECT_EQ(e->SelStartField(), c.lo);
+        EXPECT_EQ(e->SelEndField(), c.hi);
+        EXPECT_EQ(e->GetSelEnd(), c.selEnd);
+        EXPECT_EQ(e->SelCount(), c.hi - c.lo + 1);
+    }
+    // Dragging back onto the anchor leaves a present but empty range.
+    ClickCell(*e, 2 + 2 * 10, 0);
+    {
+        LeftButtonDown button;
+        e->MoveColRow(2 + 2 * 12, 0, false, true);
+        EXPECT_EQ(e->SelStartField(), 10);
+        EXPECT_EQ(e->SelEndField(), 11);
+        e->MoveColRow(2 + 2 * 10, 0, false, true);
+    }
+    EXPECT_EQ(e->SelAnchorField(), 10);
+    EXPECT_EQ(e->SelEndField(), 9);
+    EXPECT_EQ(e->SelCount(), 0);
+    for (int p = 0; p < 64; ++p) EXPECT_FALSE(e->IsSelected(p)) << p;
+}
