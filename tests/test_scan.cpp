@@ -17,6 +17,11 @@ const std::string Started = "Engine gestartet.";
 const std::string Extracting = "Daten werden extrahiert. Bitte warten...";
 const std::string Done = "Daten erfolgreich extrahiert!";
 
+int OpenFileCount()
+{
+    return (int)std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+}
+
 std::string TrackName(int n)
 {
     return TrackFileName(n);
@@ -185,6 +190,10 @@ TEST_F(ScanTest, OutputThatCannotBeWrittenEndsTheRunAfterTakingTheNumber)
         std::string Folder;
         std::string Message;
     };
+    std::filesystem::create_directory(Dir.File("first"));
+    Form->OutputFolder = Dir.File("first") + "/";
+    RunOn(path); // the working copy is open from here on
+    const int openFiles = OpenFileCount();
     // A folder standing where Track001.bik goes cannot be written, not even by root.
     std::filesystem::create_directories(Out + "/Track001.bik");
     const std::vector<TCase> cases = {
@@ -201,6 +210,7 @@ TEST_F(ScanTest, OutputThatCannotBeWrittenEndsTheRunAfterTakingTheNumber)
         EXPECT_EQ(Boxes[0].Text, c.Message);
         EXPECT_EQ(Form->TrackNumber, 2);
         EXPECT_EQ(Tracks(), std::vector<std::string>{"Track001.bik"}); // the folder; nothing more
+        EXPECT_EQ(OpenFileCount(), openFiles); // the chosen file was closed on the way out
     }
 }
 
