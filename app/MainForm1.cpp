@@ -48,18 +48,6 @@ void PrepareSearch()
     SearchLength = (int)SearchBuffer.size();
 }
 
-// The editor keeps its old document when it cannot read a file, and the scan
-// would then run over that one while the extraction reads the chosen file.
-void CheckLoadable(const std::string& fileName)
-{
-    try {
-        TUntypedFile probe;
-        probe.Reset(fileName);
-    } catch (const EInOutError& e) {
-        throw Exception("Datei kann nicht geladen werden: " + fileName + " (" + e.Message + ")");
-    }
-}
-
 template <class T>
 T* Place(T* widget, const char* name, int left, int top, int width, int height, bool visible)
 {
@@ -209,8 +197,7 @@ void TMainForm::Run(const std::function<TStep()>& first)
 TMainForm::TStep TMainForm::FirstSearch()
 {
     Application().ProcessMessages();
-    CheckLoadable(OpenDialog1->FileName);
-    HexEditor1->LoadFromFile(OpenDialog1->FileName);
+    LoadChosenFile();
     SetStatus("Engine gestartet.");
     if (HexEditor1->DataSize() <= 0) return TStep::End;
     FoundPos = -1;
@@ -233,6 +220,26 @@ TMainForm::TStep TMainForm::FirstSearch()
     if (!ScanFinished) return TStep::Search;
     SetStatus("Keine Bink-Videos gefunden!");
     return TStep::End;
+}
+
+// The scan reads the working copy and the extraction the chosen file, so the
+// two must hold the same bytes. The editor keeps its old document when it
+// cannot read a file, and a copy cut short (a full temporary folder) would
+// end the last video early.
+void TMainForm::LoadChosenFile()
+{
+    const std::string& fileName = OpenDialog1->FileName;
+    const auto fail = [&](const std::string& reason) {
+        throw Exception("Datei kann nicht geladen werden: " + fileName + " (" + reason + ")");
+    };
+    try {
+        TUntypedFile probe;
+        probe.Reset(fileName);
+    } catch (const EInOutError& e) {
+        fail(e.Message);
+    }
+    HexEditor1->LoadFromFile(fileName);
+    if (HexEditor1->DataSize() != FileSizeOf(fileName)) fail("Arbeitskopie unvollständig");
 }
 
 TMainForm::TStep TMainForm::SearchClick(QObject*)

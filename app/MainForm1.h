@@ -63,6 +63,7 @@ public:
 private:
     void CreateComponents();
     TStep FirstSearch();
+    void LoadChosenFile();
     void Run(const std::function<TStep()>& first);
     int FindSignature();
     void SelectSignature();

@@ -6,6 +6,9 @@
 
 #include <QLineEdit>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 using Signatures = std::vector<std::pair<int, std::string>>;
 struct TTrack {
@@ -235,4 +238,22 @@ TEST_F(ScanTest, FileThatCannotBeLoadedEndsTheRunBeforeTheScan)
         EXPECT_EQ(Tracks().size(), 1u);
         EXPECT_EQ(Form->TrackNumber, 2);
     }
+}
+
+// A working copy cut short (here by a file size limit, as by a full
+// temporary folder) would end the last video early.
+TEST_F(ScanTest, WorkingCopyCutShortEndsTheRunBeforeTheScan)
+{
+    const std::string path = Dir.Write("container.bin", WithSignatures(12000, {{0, "BIKi"}, {8000, "BIKi"}}));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    RunOn(path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Datei kann nicht geladen werden: " + path + " (Arbeitskopie unvollständig)");
+    EXPECT_TRUE(Tracks().empty());
 }
