@@ -66,7 +66,10 @@ int ParseArguments(int argc, char** argv, TOptions& options)
         else if (arg == "--version") { std::cout << "reeltrawl-cli " << REELTRAWL_VERSION << "\n"; return ExitOk; }
         else if (arg == "--yes") yes = true;
         else if (arg == "--no") no = true;
-        else if (arg == "--output-dir" && i + 1 < argc) options.OutputDir = argv[++i];
+        else if (arg == "--output-dir") {
+            if (i + 1 == argc) return UsageError("--output-dir ohne Ordner");
+            options.OutputDir = argv[++i];
+        }
         else if (arg.rfind("--output-dir=", 0) == 0) options.OutputDir = arg.substr(13);
         else return UsageError("unbekannte Option " + arg);
     }
