@@ -1,5 +1,6 @@
 // Keyboard and character input: real key events sent to a visible, focused
 // editor, through the same path a window's keyboard takes.
+#include "Application.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,25 @@ namespace {
 constexpr int N = 16;                // bytes per line
 constexpr int FirstChar = 2 * N + 3; // first character column
 
+// An error from a key handler goes to the default handler's message box:
+// here it fails the test instead of waiting for an answer.
+class TNoMessages : public TInteraction {
+public:
+    int MessageBox(const std::string& text, const std::string&, int) override
+    {
+        ADD_FAILURE() << "message box: " << text;
+        return IDOK;
+    }
+    bool OpenFile(const std::string&, std::string&) override { return false; }
+};
+
 class Keyboard : public ::testing::Test {
 protected:
     TempDir Dir;
     std::unique_ptr<THexEditor> Ed;
+    std::unique_ptr<TInteraction> Previous = Application().SetInteraction(std::make_unique<TNoMessages>());
+
+    ~Keyboard() override { Application().SetInteraction(std::move(Previous)); }
 
     void Open(const Bytes& data, int height = 400)
     {
@@ -425,6 +441,17 @@ TEST_F(Keyboard, PageKeys)
     EXPECT_EQ(Ed->Row(), 61);
     Key(Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(Ed->Row(), 80);
+
+    // Too low for one whole row: the page keys still move by a row, never up or off the grid.
+    Ed->resize(800, Ed->height() - Ed->viewport()->height() + Ed->RowHeight() / 2);
+    ASSERT_EQ(Ed->VisibleRowCount(), 0);
+    MoveTo(0, false);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(Ed->Row(), 1);
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(Ed->Row(), Ed->TopRow());
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(Ed->Row(), 0);
 }
 
 TEST_F(Keyboard, ShiftWithArrowsSelects)
