@@ -63,7 +63,7 @@ long FirstOccurrence(const uint8_t* hay, size_t n, const uint8_t* needle, size_t
             if (hay[j] == needle[0] && std::memcmp(hay + j, needle, m) == 0) return (long)j;
     }
     for (; i + m <= n; ++i)
-        if (std::memcmp(hay + i, needle, m) == 0) return (long)i;
+        if (hay[i] == needle[0] && std::memcmp(hay + i, needle, m) == 0) return (long)i;
     return -1;
 }
 } // namespace
