@@ -72,6 +72,8 @@ int THexEditor::Find(uint8_t* data, int count, int fromPos, int toPos, bool igno
 {
     const int size = DataSize();
     if (toPos >= size) toPos = size - 1;
+    // A negative start would read before the document; it means its beginning.
+    if (fromPos < 0) fromPos = 0;
     if (count < 1 || (int64_t)fromPos + count > (int64_t)toPos + 1) return -1;
 
     THourGlass hourGlass(this);

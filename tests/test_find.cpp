@@ -60,6 +60,7 @@ TEST(Find, RangesAndPatternConversion)
         {"no room, pattern untouched", abcd, Text("ABC"), 4, 5, true, false, ttAnsi, -1, Text("ABC")},
         {"ToPos clamped", abcd, Text("cd"), 3, 1000000, false, false, ttAnsi, 6, Text("cd")},
         {"from past the only match", abcd, Text("da"), 4, 7, false, false, ttAnsi, -1, Text("da")},
+        {"negative FromPos is the beginning", abcd, Text("ab"), -5, 7, false, false, ttAnsi, 0, Text("ab")},
         {"ignore case", Text("xabc"), Text("ABC"), 0, 3, true, false, ttAnsi, 1, Text("abc")},
         {"case matters", Text("xabc"), Text("ABC"), 0, 3, false, false, ttAnsi, -1, Text("ABC")},
         {"text under EBCDIC", {0x41, 0xC1, 0xC2}, Text("AB"), 0, 2, false, true, ttEBCDIC, 1, {0xC1, 0xC2}},
