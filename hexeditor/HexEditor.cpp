@@ -82,7 +82,7 @@ THexEditor::~THexEditor()
 {
     FreeStorage();
     FUndoStream.reset();
-    if (PathExists(FWorkFileName)) DeleteFile(FWorkFileName);
+    if (PathExists(FWorkFileName) && FileIdOf(FWorkFileName) == FWorkFileId) DeleteFile(FWorkFileName);
 }
 
 void THexEditor::Loaded()
@@ -105,11 +105,11 @@ void THexEditor::LoadFromFile(const std::string& fileName)
     FreeStorage();
     try {
         THourGlass hourGlass(this);
-        // The emptied copy of an earlier document is replaced by a new file.
-        if (PathExists(FWorkFileName)) DeleteFile(FWorkFileName);
+        PrepareWorkFile();
         CopyFile(fileName, FWorkFileName);
         ClearFileAttributes(FWorkFileName);
         FWorkStream = std::make_unique<TFileStream>(FWorkFileName, TFileStream::fmOpenReadWrite);
+        FWorkFileId = FileIdOf(FWorkFileName);
     } catch (...) {
         // The old document is gone: show an empty one rather than its stale size.
         CreateEmptyFile("Untitled");
@@ -146,11 +146,24 @@ void THexEditor::FreeStorage()
     FWorkStream.reset();
 }
 
+void THexEditor::PrepareWorkFile()
+{
+    // Our own emptied copy of an earlier document is replaced by a new file.
+    // Anything else under the name (another program took the same tick, or
+    // placed a file there) is left alone, and a fresh name is taken instead.
+    if (!PathExists(FWorkFileName)) return;
+    if (FileIdOf(FWorkFileName) == FWorkFileId)
+        DeleteFile(FWorkFileName);
+    else
+        FWorkFileName = MakeTempFileName();
+}
+
 void THexEditor::EnsureStream()
 {
     if (FWorkStream) return;
-    if (PathExists(FWorkFileName)) DeleteFile(FWorkFileName);
+    PrepareWorkFile();
     FWorkStream = std::make_unique<TFileStream>(FWorkFileName, TFileStream::fmCreate);
+    FWorkFileId = FileIdOf(FWorkFileName);
     FWorkStream->Seek(0);
     FChangedBytes.SetSize(0);
 }

@@ -7,6 +7,7 @@
 // HexKeyboard.cpp and HexDrawing.cpp.
 #include "Classes.h"
 #include "Colors.h"
+#include "Files.h"
 #include "Grid.h"
 
 #include <array>
@@ -189,6 +190,7 @@ private:
     void InsertData(const uint8_t* data, int count, int pos);
     void AppendData(const uint8_t* data, int count);
     void DropOldestUndo();
+    void PrepareWorkFile();
     void SelectNewBytes(int pos, int count);
     void WriteCellText(const TRect& rect, const std::string& text, TColor textColor, TColor background);
     void MoveCaretOffScreen();
@@ -212,6 +214,7 @@ private:
     int FCacheStart = -1;
     std::string FDocName = "---";
     std::string FWorkFileName;
+    TFileId FWorkFileId; // the file this control made under FWorkFileName
     TBits FChangedBytes;
     std::array<int, 10> FMarkers;
     int FSelStart = -1;

@@ -168,6 +168,13 @@ bool PathExists(const std::string& name)
     return ::lstat(name.c_str(), &st) == 0;
 }
 
+TFileId FileIdOf(const std::string& name)
+{
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0) return {};
+    return {(uint64_t)st.st_dev, (uint64_t)st.st_ino};
+}
+
 bool DeleteFile(const std::string& name)
 {
     return ::unlink(name.c_str()) == 0;

@@ -54,6 +54,12 @@ bool FileExists(const std::string& name);
 // Whether anything, a dangling link included, stands under the name.
 bool PathExists(const std::string& name);
 bool DeleteFile(const std::string& name);
+// Identity of whatever stands under a name (links not followed); zero when nothing does.
+struct TFileId {
+    uint64_t Device = 0, Inode = 0;
+    bool operator==(const TFileId& o) const { return Device == o.Device && Inode == o.Inode; }
+};
+TFileId FileIdOf(const std::string& name);
 // Size of a file in bytes, or -1 when it cannot be read.
 int64_t FileSizeOf(const std::string& name);
 // Copies a whole file into a new file created exclusively (owner-only, no

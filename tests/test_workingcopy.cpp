@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
 #include <filesystem>
 #include <cstring>
 #include <random>
@@ -152,24 +154,34 @@ TEST(WorkingCopy, FailedOpenLeavesAnEmptyDocumentNotTheOldSize)
 {
     TempDir dir;
     auto editor = EditorWith(dir, Pattern(1000));
-    // Something that cannot be replaced now stands where the copy would go.
-    fs::remove(editor->WorkFileName());
-    fs::create_directory(editor->WorkFileName());
-    fs::create_directory(editor->WorkFileName() + "/keep");
-    EXPECT_THROW(editor->LoadFromFile(dir.Write("next.bin", {1})), EFOpenError);
+    // Something not ours now stands under the name, and no fresh copy can be
+    // made: the temporary "folder" is a plain file.
+    const std::string taken = editor->WorkFileName();
+    fs::remove(taken);
+    fs::create_directory(taken);
+    const std::string next = dir.Write("next.bin", {1});
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString(next));
+    EXPECT_THROW(editor->LoadFromFile(next), EFOpenError);
+    if (hadTmp) qputenv("TMPDIR", tmp);
+    else qunsetenv("TMPDIR");
     EXPECT_EQ(editor->DataSize(), 0);
     EXPECT_EQ(editor->DocName(), "Untitled");
-    fs::remove_all(editor->WorkFileName());
+    EXPECT_TRUE(fs::is_directory(taken)) << "what is not ours is left alone";
+    fs::remove(taken);
 }
 
-TEST(WorkingCopy, PrePlacedLinkIsNeverFollowed)
+TEST(WorkingCopy, WhatOthersPlacedUnderTheNameIsNeverTouched)
 {
     TempDir dir;
     std::string victim = dir.Write("victim.bin", {42});
     THexEditor editor;
-    fs::create_symlink(victim, editor.WorkFileName());
+    const std::string planted = editor.WorkFileName();
+    fs::create_symlink(victim, planted);
     editor.LoadFromFile(dir.Write("doc.bin", {1, 2, 3, 4}));
     EXPECT_EQ(ReadAll(victim), (Bytes{42}));
+    EXPECT_NE(editor.WorkFileName(), planted) << "a fresh name is taken";
     EXPECT_FALSE(fs::is_symlink(editor.WorkFileName()));
     EXPECT_EQ(editor.DataSize(), 4);
 }
