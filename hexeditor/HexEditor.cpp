@@ -1,6 +1,7 @@
 // The control's shell: construction, the working copy on disk, the display
 // window, insert-mode rule, undo reset and the state-changed notification.
 #include "HexEditor.h"
+#include "HourGlass.h"
 
 #include "Exceptions.h"
 #include "Files.h"
@@ -15,20 +16,6 @@
 namespace {
 constexpr int CacheSize = 65536;
 constexpr int MoveChunk = 1 << 20; // bytes moved per step inside the working copy
-
-// Restores the control's mouse cursor on every way out.
-class THourGlass {
-public:
-    explicit THourGlass(TCustomGrid* grid) : FGrid(grid), FSaved(grid->ControlCursor())
-    {
-        grid->SetControlCursor(crHourGlass);
-    }
-    ~THourGlass() { FGrid->SetControlCursor(FSaved); }
-
-private:
-    TCustomGrid* FGrid;
-    TCursor FSaved;
-};
 } // namespace
 
 std::string MakeTempFileName()

@@ -2,6 +2,7 @@
 // (the leftmost match inside the range), but each window is searched many
 // bytes at a time, so a scan runs at memory speed.
 #include "HexEditor.h"
+#include "HourGlass.h"
 
 #include "CodePage.h"
 #include "Files.h"
@@ -12,20 +13,6 @@
 #include <vector>
 
 namespace {
-// Shows the hourglass and restores the control's mouse cursor on every way out.
-class THourGlass {
-public:
-    explicit THourGlass(TCustomGrid* grid) : FGrid(grid), FSaved(grid->ControlCursor())
-    {
-        grid->SetControlCursor(crHourGlass);
-    }
-    ~THourGlass() { FGrid->SetControlCursor(FSaved); }
-
-private:
-    TCustomGrid* FGrid;
-    TCursor FSaved;
-};
-
 constexpr int TailChunk = 4096;
 
 using TByteVector = uint8_t __attribute__((vector_size(32)));
