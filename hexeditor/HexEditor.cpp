@@ -25,8 +25,10 @@ std::string MakeTempFileName()
     const std::string folder = GetTempPath();
     std::string name;
     do {
+        // The process number is mixed into the tick count: programs started
+        // together would otherwise keep picking the same names.
         char digits[9];
-        std::snprintf(digits, sizeof digits, "%08X", GetTickCount());
+        std::snprintf(digits, sizeof digits, "%08X", GetTickCount() ^ ((uint32_t)::getpid() << 16));
         name = folder + digits + ".HEXW";
     } while (PathExists(name) || handedOut.count(name));
     handedOut.insert(name);
@@ -92,11 +94,8 @@ void THexEditor::LoadFromFile(const std::string& fileName)
     FreeStorage();
     try {
         THourGlass hourGlass(this);
-        PrepareWorkFile();
-        CopyFile(fileName, FWorkFileName);
-        ClearFileAttributes(FWorkFileName);
-        FWorkStream = std::make_unique<TFileStream>(FWorkFileName, TFileStream::fmOpenReadWrite);
-        FWorkFileId = FileIdOf(FWorkFileName);
+        CreateWorkStream();
+        FWorkStream->CopyFrom(fileName);
     } catch (...) {
         // The old document is gone: show an empty one rather than its stale size.
         CreateEmptyFile("Untitled");
@@ -133,24 +132,28 @@ void THexEditor::FreeStorage()
     FWorkStream.reset();
 }
 
-void THexEditor::PrepareWorkFile()
+void THexEditor::CreateWorkStream()
 {
     // Our own emptied copy of an earlier document is replaced by a new file.
     // Anything else under the name (another program took the same tick, or
     // placed a file there) is left alone, and a fresh name is taken instead.
-    if (!PathExists(FWorkFileName)) return;
-    if (FileIdOf(FWorkFileName) == FWorkFileId)
-        DeleteFile(FWorkFileName);
-    else
-        FWorkFileName = MakeTempFileName();
+    if (PathExists(FWorkFileName) && FileIdOf(FWorkFileName) == FWorkFileId) DeleteFile(FWorkFileName);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            FWorkStream = std::make_unique<TFileStream>(FWorkFileName);
+            FWorkFileId = FWorkStream->Id();
+            return;
+        } catch (const EFCreateError&) {
+            if (attempt == 10 || !PathExists(FWorkFileName)) throw;
+            FWorkFileName = MakeTempFileName();
+        }
+    }
 }
 
 void THexEditor::EnsureStream()
 {
     if (FWorkStream) return;
-    PrepareWorkFile();
-    FWorkStream = std::make_unique<TFileStream>(FWorkFileName, TFileStream::fmCreate);
-    FWorkFileId = FileIdOf(FWorkFileName);
+    CreateWorkStream();
     FWorkStream->Seek(0);
     FChangedBytes.SetSize(0);
 }

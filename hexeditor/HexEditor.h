@@ -190,7 +190,7 @@ private:
     void InsertData(const uint8_t* data, int count, int pos);
     void AppendData(const uint8_t* data, int count);
     void DropOldestUndo();
-    void PrepareWorkFile();
+    void CreateWorkStream();
     void SelectNewBytes(int pos, int count);
     void WriteCellText(const TRect& rect, const std::string& text, TColor textColor, TColor background);
     void MoveCaretOffScreen();

@@ -30,11 +30,7 @@ public:
     using Exception::Exception;
 };
 
-// Raised when a file stream cannot open or create its file.
-class EFOpenError : public Exception {
-public:
-    using Exception::Exception;
-};
+// Raised when a file stream cannot create its file.
 class EFCreateError : public Exception {
 public:
     using Exception::Exception;

@@ -86,23 +86,17 @@ void TUntypedFile::Close()
     if (::close(fd) != 0) Fail();
 }
 
-TFileStream::TFileStream(const std::string& name, Mode mode)
+TFileStream::TFileStream(const std::string& name)
 {
     // Created exclusively and never through a link: the temporary folder is shared.
-    int flags = mode == fmCreate ? (O_RDWR | O_CREAT | O_EXCL) : O_RDWR;
-    FFd = ::open(name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+    FFd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (FFd >= 0 && ::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         ::close(FFd);
         FFd = -1;
         errno = err;
     }
-    if (FFd < 0) {
-        std::string reason = std::strerror(errno);
-        if (mode == fmCreate)
-            throw EFCreateError("Datei " + name + " kann nicht erstellt werden. " + reason);
-        throw EFOpenError("Datei " + name + " kann nicht geöffnet werden. " + reason);
-    }
+    if (FFd < 0) throw EFCreateError("Datei " + name + " kann nicht erstellt werden. " + std::strerror(errno));
 }
 
 TFileStream::~TFileStream()
@@ -150,6 +144,35 @@ int64_t TFileStream::Size() const
     return ::fstat(FFd, &st) == 0 ? (int64_t)st.st_size : 0;
 }
 
+bool TFileStream::CopyFrom(const std::string& source)
+{
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    bool ok = true;
+    for (;;) {
+        // copy_file_range lets the kernel move the bytes (or share extents).
+        ssize_t n = ::copy_file_range(in, nullptr, FFd, nullptr, 1 << 30, 0);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) { ok = false; break; }
+            // Fall back to sendfile on file systems without copy_file_range.
+            n = ::sendfile(FFd, in, nullptr, 1 << 30);
+            if (n == 0) break;
+            if (n < 0) { ok = false; break; }
+        }
+    }
+    ::close(in);
+    return ok;
+}
+
+TFileId TFileStream::Id() const
+{
+    struct stat st;
+    if (::fstat(FFd, &st) != 0) return {};
+    return {(uint64_t)st.st_dev, (uint64_t)st.st_ino};
+}
+
 void TFileStream::SetSize(int64_t size)
 {
     if (::ftruncate(FFd, size) != 0) throw EInOutError(InOutCodeFromErrno(errno));
@@ -184,41 +207,6 @@ int64_t FileSizeOf(const std::string& name)
 {
     struct stat st;
     return ::stat(name.c_str(), &st) == 0 ? (int64_t)st.st_size : -1;
-}
-
-bool CopyFile(const std::string& source, const std::string& target)
-{
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    // The target is created afresh and exclusively: a file or link placed
-    // under its name in a shared folder is never followed or reused.
-    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    for (;;) {
-        // copy_file_range lets the kernel move the bytes (or share extents).
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) { ok = false; break; }
-            // Fall back to sendfile on file systems without copy_file_range.
-            n = ::sendfile(out, in, nullptr, 1 << 30);
-            if (n == 0) break;
-            if (n < 0) { ok = false; break; }
-        }
-    }
-    ::close(in);
-    if (::close(out) != 0) ok = false;
-    return ok;
-}
-
-bool ClearFileAttributes(const std::string& name)
-{
-    return ::chmod(name.c_str(), 0600) == 0;
 }
 
 std::string ExtractFilePath(const std::string& name)

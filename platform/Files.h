@@ -26,14 +26,18 @@ private:
     int FFd = -1;
 };
 
+// Identity of a file: device and inode.
+struct TFileId {
+    uint64_t Device = 0, Inode = 0;
+    bool operator==(const TFileId& o) const { return Device == o.Device && Inode == o.Inode; }
+};
 // Read/write stream on one file, locked for exclusive use while open: stands
-// for a file opened without sharing. fmCreate makes a new file exclusively,
-// readable by its owner only; no mode follows a link. Reads and writes
+// for a file opened without sharing. It makes a new file exclusively,
+// readable by its owner only, and never through a link. Reads and writes
 // report the count done.
 class TFileStream {
 public:
-    enum Mode { fmOpenReadWrite, fmCreate };
-    TFileStream(const std::string& name, Mode mode); // EFOpenError / EFCreateError
+    explicit TFileStream(const std::string& name); // raises EFCreateError
     ~TFileStream();
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
@@ -44,6 +48,9 @@ public:
     int64_t Size() const;
     void SetSize(int64_t size);
     int64_t Position() const { return FPos; }
+    // Appends the whole contents of another file; false when it cannot be read or written.
+    bool CopyFrom(const std::string& source);
+    TFileId Id() const;
 
 private:
     int FFd = -1;
@@ -54,19 +61,10 @@ bool FileExists(const std::string& name);
 // Whether anything, a dangling link included, stands under the name.
 bool PathExists(const std::string& name);
 bool DeleteFile(const std::string& name);
-// Identity of whatever stands under a name (links not followed); zero when nothing does.
-struct TFileId {
-    uint64_t Device = 0, Inode = 0;
-    bool operator==(const TFileId& o) const { return Device == o.Device && Inode == o.Inode; }
-};
+// Identity of what stands under a name now (links not followed); zero when nothing does.
 TFileId FileIdOf(const std::string& name);
 // Size of a file in bytes, or -1 when it cannot be read.
 int64_t FileSizeOf(const std::string& name);
-// Copies a whole file into a new file created exclusively (owner-only, no
-// links followed); false on failure, also when the target exists.
-bool CopyFile(const std::string& source, const std::string& target);
-// Clears read-only and similar attributes: makes the file readable and writable by its owner.
-bool ClearFileAttributes(const std::string& name);
 // The folder part of a path including the trailing separator.
 std::string ExtractFilePath(const std::string& name);
 // The system's temporary folder, ending in a separator.

@@ -163,7 +163,7 @@ TEST(WorkingCopy, FailedOpenLeavesAnEmptyDocumentNotTheOldSize)
     const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
     const QByteArray tmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QByteArray::fromStdString(next));
-    EXPECT_THROW(editor->LoadFromFile(next), EFOpenError);
+    EXPECT_THROW(editor->LoadFromFile(next), EFCreateError);
     if (hadTmp) qputenv("TMPDIR", tmp);
     else qunsetenv("TMPDIR");
     EXPECT_EQ(editor->DataSize(), 0);
