@@ -184,6 +184,8 @@ TEST(WorkingCopy, WhatOthersPlacedUnderTheNameIsNeverTouched)
     EXPECT_NE(editor.WorkFileName(), planted) << "a fresh name is taken";
     EXPECT_FALSE(fs::is_symlink(editor.WorkFileName()));
     EXPECT_EQ(editor.DataSize(), 4);
+    EXPECT_TRUE(fs::is_symlink(planted)) << "and left where it was";
+    fs::remove(planted);
 }
 
 TEST(StateChanged, ArrivesOnlyAfterThePostingCallAndOnlyWithAWindow)
