@@ -496,6 +496,18 @@ void TrackModifiers(Qt::KeyboardModifiers m)
     SetKeyDown(VK_MENU, m & Qt::AltModifier);
 }
 
+// Exceptions of the input handlers go to the application's default handler,
+// as from any message of a window, and the control stays usable.
+template <class F>
+void Guarded(F handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& ex) {
+        Application().ShowException(ex);
+    }
+}
+
 // Keys that type no character, whatever text the platform attaches to them.
 bool TypesNoCharacter(uint16_t vk)
 {
@@ -527,8 +539,6 @@ int TypedCharacter(QChar ch, TShiftState shift)
 }
 } // namespace
 
-// Exceptions of the handlers go to the application's default handler, as from
-// any message of a window, and the control stays usable.
 void TCustomGrid::keyPressEvent(QKeyEvent* e)
 {
     const uint16_t vk = VirtualKeyOf(*e);
@@ -540,7 +550,7 @@ void TCustomGrid::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (vk == VK_MENU && !e->isAutoRepeat()) FAltCode = -1;
-    try {
+    Guarded([&] {
         // Keypad digits typed while Alt is held make up a character code that
         // is typed when Alt is released.
         const int digit = (shift & ssAlt) ? KeypadDigit(*e) : -1;
@@ -562,9 +572,7 @@ void TCustomGrid::keyPressEvent(QKeyEvent* e)
             const int c = TypedCharacter(ch, shift);
             if (c >= 0) WMChar((uint8_t)c);
         }
-    } catch (const std::exception& ex) {
-        Application().ShowException(ex);
-    }
+    });
 }
 
 void TCustomGrid::keyReleaseEvent(QKeyEvent* e)
@@ -573,7 +581,7 @@ void TCustomGrid::keyReleaseEvent(QKeyEvent* e)
     if (e->isAutoRepeat()) return;
     const uint16_t vk = VirtualKeyOf(*e);
     const TShiftState shift = TrackKeyEvent(*e, vk, false);
-    try {
+    Guarded([&] {
         if (vk) {
             uint16_t key = vk;
             KeyUp(key, shift);
@@ -585,9 +593,7 @@ void TCustomGrid::keyReleaseEvent(QKeyEvent* e)
             FAltCode = -1;
             WMChar(ansi ? code : OemToAnsiByte(code));
         }
-    } catch (const std::exception& ex) {
-        Application().ShowException(ex);
-    }
+    });
 }
 
 void TCustomGrid::KeyDown(uint16_t& key, TShiftState shift)
@@ -650,7 +656,7 @@ void TCustomGrid::MouseEvent(QMouseEvent* e, bool doubleClick)
     if (button == mbLeft) shift |= ssLeft;
     if (doubleClick) shift |= ssDouble;
     QPoint p = e->position().toPoint();
-    MouseDown(button, shift, p.x(), p.y());
+    Guarded([&] { MouseDown(button, shift, p.x(), p.y()); });
 }
 
 void TCustomGrid::mousePressEvent(QMouseEvent* e)
@@ -682,7 +688,7 @@ void TCustomGrid::mouseMoveEvent(QMouseEvent* e)
     int col, row;
     if (!MouseToCell(x, y, col, row)) return;
     col = std::max(col, FFixedCols);
-    if (col != FCol || row != FRow) MoveColRow(col, row, false, true);
+    if (col != FCol || row != FRow) Guarded([&] { MoveColRow(col, row, false, true); });
 }
 
 void TCustomGrid::mouseReleaseEvent(QMouseEvent* e)
