@@ -3,6 +3,7 @@
 // default exception handler and the program's file name. All dialogs and
 // message boxes go through one replaceable interaction, so tests and the
 // command line answer them without a window.
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -48,3 +49,15 @@ private:
 };
 
 TApplication& Application();
+
+// Runs a handler of a window's event: a failure goes to the default handler,
+// as from any message of a window, and the program stays usable.
+template <class F>
+void Guarded(F handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        Application().ShowException(e);
+    }
+}

@@ -496,18 +496,6 @@ void TrackModifiers(Qt::KeyboardModifiers m)
     SetKeyDown(VK_MENU, m & Qt::AltModifier);
 }
 
-// Exceptions of the input handlers go to the application's default handler,
-// as from any message of a window, and the control stays usable.
-template <class F>
-void Guarded(F handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& ex) {
-        Application().ShowException(ex);
-    }
-}
-
 // Keys that type no character, whatever text the platform attaches to them.
 bool TypesNoCharacter(uint16_t vk)
 {

@@ -16,17 +16,6 @@
 #include <QToolBar>
 
 namespace {
-// Runs a step and reports its failure the way the program reports all failures.
-template <typename F>
-void Guarded(F step)
-{
-    try {
-        step();
-    } catch (const std::exception& e) {
-        Application().ShowException(e);
-    }
-}
-
 QString Hex(int value)
 {
     return "0x" + QString::number(value, 16).toUpper();
