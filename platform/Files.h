@@ -20,7 +20,6 @@ public:
     int BlockRead(void* buf, int count);   // returns the bytes read; short at the end
     void BlockWrite(const void* buf, int count);
     void Close();
-    bool IsOpen() const { return FFd >= 0; }
 
 private:
     int FFd = -1;

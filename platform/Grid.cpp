@@ -417,11 +417,6 @@ void TCustomGrid::paintEvent(QPaintEvent* e)
     FCaret->Paint(painter);
 }
 
-bool TCustomGrid::viewportEvent(QEvent* e)
-{
-    return QAbstractScrollArea::viewportEvent(e);
-}
-
 // ---- messages and lifecycle ----
 
 bool TCustomGrid::event(QEvent* e)
