@@ -222,22 +222,15 @@ void THexEditor::SetCaretStyle(TCaretStyle value)
 
 void THexEditor::SetFocusFrame(bool value)
 {
-    if (value == FFocusFrame) return;
-    FFocusFrame = value;
-    Invalidate();
+    SetDisplaySetting(FFocusFrame, value);
 }
 
 void THexEditor::SetOffsetSeparator(uint8_t value)
 {
-    if (value == FOffsetSeparator) return;
-    FOffsetSeparator = value;
-    Invalidate();
+    SetDisplaySetting(FOffsetSeparator, value);
 }
 
 void THexEditor::SetSwapNibbles(bool value)
 {
-    const int stored = value ? 1 : 0;
-    if (stored == FSwapNibbles) return;
-    FSwapNibbles = stored;
-    Invalidate();
+    SetDisplaySetting(FSwapNibbles, value ? 1 : 0);
 }

@@ -194,6 +194,14 @@ private:
     void SelectNewBytes(int pos, int count);
     void WriteCellText(const TRect& rect, const std::string& text, TColor textColor, TColor background);
     void MoveCaretOffScreen();
+    // Stores a display setting and repaints; an unchanged value does nothing.
+    template <class T>
+    void SetDisplaySetting(T& field, T value)
+    {
+        if (field == value) return;
+        field = value;
+        Invalidate();
+    }
 
     int FCharWidth = -1;
     int FRowHeight = 0;

@@ -65,21 +65,15 @@ uint8_t THexEditor::CharToDocument(uint8_t c) const
 
 void THexEditor::SetTranslation(TTranslationType value)
 {
-    if (value == FTranslation) return;
-    FTranslation = value;
-    Invalidate();
+    SetDisplaySetting(FTranslation, value);
 }
 
 void THexEditor::SetMaskWhiteSpaces(bool value)
 {
-    if (value == FMaskWhiteSpaces) return;
-    FMaskWhiteSpaces = value;
-    Invalidate();
+    SetDisplaySetting(FMaskWhiteSpaces, value);
 }
 
 void THexEditor::SetMaskChar(uint8_t value)
 {
-    if (value == FMaskChar) return;
-    FMaskChar = value;
-    Invalidate();
+    SetDisplaySetting(FMaskChar, value);
 }
