@@ -5,15 +5,21 @@
 #include "Files.h"
 #include "HexEditor.h"
 #include "OpenDialog.h"
+#include "OutputFolder.h"
+#include "Signals.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -46,6 +52,20 @@ void PrepareSearch()
     for (size_t i = 0; i + 1 < SearchText.size(); i += 2)
         SearchBuffer.push_back((uint8_t)(16 * digits.find(SearchText[i]) + digits.find(SearchText[i + 1])));
     SearchLength = (int)SearchBuffer.size();
+}
+
+// The one local file of a drag, or "" when it carries anything else.
+std::string DraggedFile(const QMimeData* data)
+{
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls[0].isLocalFile()) return {};
+    return urls[0].toLocalFile().toStdString();
+}
+
+Exception ChangedSinceLoading(const std::string& fileName, int64_t size, int64_t loadedSize)
+{
+    return Exception("Die Datei " + fileName + " hat sich seit dem Laden geändert (" + std::to_string(size) +
+                     " statt " + std::to_string(loadedSize) + " Bytes)");
 }
 
 template <class T>
@@ -96,6 +116,13 @@ void TMainForm::CreateComponents()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setFixedHeight(19);
+    ProgressBar1 = new QProgressBar(StatusBar1);
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setRange(0, 1000);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFixedSize(64, 10);
+    ProgressBar1->hide();
+    StatusBar1->addPermanentWidget(ProgressBar1);
     EndBtn = Place(new QPushButton("&Beenden", this), "EndBtn", 184, 8, 75, 25, true);
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -111,6 +138,8 @@ void TMainForm::CreateComponents()
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->addStretch();
     bottom->addWidget(StatusBar1);
+
+    setAcceptDrops(true);
 
     setTabOrder(HexEditor1, Search);
     setTabOrder(Search, Open);
@@ -155,18 +184,52 @@ void TMainForm::CreateComponents()
 void TMainForm::FormCreate(QObject*)
 {
     TrackNumber = 1;
-    OutputFolder = ExtractFilePath(Application().ExeName());
+    OutputFolder = TrackFolder(ExtractFilePath(Application().ExeName()));
+    StatusBar1->setToolTip(QString::fromStdString("Track-Dateien: " + OutputFolder));
 }
 
 void TMainForm::OpenClick(QObject*)
 {
     BinkVersion = 0;
     if (!OpenDialog1->Execute()) return;
+    StartRun();
+}
+
+void TMainForm::RunFile(const std::string& fileName, TStart start)
+{
+    BinkVersion = 0;
+    OpenDialog1->FileName = fileName;
+    StartRun();
+    if (start == TStart::Now) Timer1Timer(Timer1);
+}
+
+bool TMainForm::Running() const
+{
+    return FInRun || Timer1->isActive();
+}
+
+// What follows a confirmed open dialog.
+void TMainForm::StartRun()
+{
     edtEnd->clear();
     edtStart->clear();
     ScanFinished = false;
     SetStatus("Datei wird geladen. Bitte warten...");
     Timer1->start();
+}
+
+// A drop is a file chosen; during a run it is refused, as Open is.
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!Running() && !DraggedFile(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    const std::string file = DraggedFile(event->mimeData());
+    if (Running() || file.empty()) return;
+    event->acceptProposedAction();
+    RunFile(file);
 }
 
 void TMainForm::EndBtnClick(QObject*)
@@ -184,20 +247,36 @@ void TMainForm::Timer1Timer(QObject*)
 // videos is unlimited. Open stays off meanwhile: two runs never interleave.
 void TMainForm::Run(const std::function<TStep()>& first)
 {
+    FInRun = true;
     Open->setEnabled(false);
+    ShowProgress(0, 1);
+    ProgressBar1->show();
     try {
         TStep step = first();
         while (step != TStep::End) step = step == TStep::Search ? SearchClick(Search) : RipClick(Rip);
+    } catch (const ETerminated&) {
+        // The program is ending: the event loop ends it once the run is left.
     } catch (const std::exception& e) {
         Application().ShowException(e);
     }
+    ProgressBar1->hide();
     Open->setEnabled(true);
+    FInRun = false;
+}
+
+// The points where the window stays responsive are also where a run stops
+// when the program is told to end.
+void TMainForm::ProcessMessages()
+{
+    Application().ProcessMessages();
+    CheckTerminated();
 }
 
 TMainForm::TStep TMainForm::FirstSearch()
 {
-    Application().ProcessMessages();
+    ProcessMessages();
     LoadChosenFile();
+    ShowProgress(0, 1); // the scan starts at the beginning
     SetStatus("Engine gestartet.");
     if (HexEditor1->DataSize() <= 0) return TStep::End;
     FoundPos = -1;
@@ -258,14 +337,17 @@ TMainForm::TStep TMainForm::SearchClick(QObject*)
         SearchText = "42494b";
     }
     PrepareSearch();
-    Application().ProcessMessages();
+    ShowProgress(HexEditor1->GetCursorPos(), HexEditor1->DataSize());
+    ProcessMessages();
     FoundPos = FindSignature();
     if (FoundPos == -1) {
         edtEnd->setText(QString::number(HexEditor1->DataSize()));
         ScanFinished = true;
         return TStep::Rip;
     }
-    const uint8_t c = HexEditor1->GetMemory(FoundPos + 4);
+    // Offset 4 may lie beyond the largest int; no document reaches there, so
+    // GetMemory refuses it as it refuses any position past the end.
+    const uint8_t c = HexEditor1->GetMemory((int)std::min<int64_t>((int64_t)FoundPos + 4, INT_MAX));
     edtEnd->setText(QString::number(FoundPos));
     SelectSignature();
     // A signature followed by "e" does not end the current video.
@@ -282,14 +364,23 @@ TMainForm::TStep TMainForm::RipClick(QObject*)
     // Both files close on every way out, errors included.
     TUntypedFile input;
     input.Reset(source);
+    // The positions were found in the working copy: a file that has changed
+    // its size since would give Track files cut at the wrong places.
+    const int64_t size = HexEditor1->DataSize();
+    if (input.Size() != size) throw ChangedSinceLoading(source, input.Size(), size);
     const std::string trackFile = OutputFolder + TrackFileName(TrackNumber);
     ++TrackNumber;
     TUntypedFile output;
-    output.Rewrite(trackFile);
+    OpenTrackFile(output, trackFile, input);
     input.Seek(start);
     const int64_t requested = std::max<int64_t>(0, blocks * BlockSize);
-    const int64_t expected = std::min(requested, std::max<int64_t>(0, FileSizeOf(source) - start));
-    CopyBlocks(input, output, requested, expected, trackFile);
+    const int64_t expected = std::min(requested, std::max<int64_t>(0, size - start));
+    try {
+        CopyBlocks(input, output, start, requested, expected, trackFile);
+    } catch (const ETerminated&) {
+        DeleteFile(trackFile); // a Track file is whole or not there at all
+        throw;
+    }
     output.Close();
     input.Close();
     edtStart->setText(edtEnd->text());
@@ -298,22 +389,39 @@ TMainForm::TStep TMainForm::RipClick(QObject*)
     return TStep::End;
 }
 
-// Copies the requested bytes, whole blocks, from the input's position; a
-// short read means the chosen file has ended and the remaining blocks would
-// read nothing.
-void TMainForm::CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t requested, int64_t expected,
-                           const std::string& trackFile)
+// Writing over the chosen file would destroy the very data being read:
+// the Track file's name must not stand for it, neither as the file itself
+// (or a hard link to it) nor as the name it was chosen by.
+void TMainForm::OpenTrackFile(TUntypedFile& output, const std::string& trackFile, const TUntypedFile& input)
+{
+    const std::string& source = OpenDialog1->FileName;
+    const TFileId target = FileIdOf(trackFile);
+    if (!(target == TFileId{}) && (target == input.Id() || target == FileIdOf(source)))
+        throw Exception("Die Track-Datei " + trackFile + " ist die gewählte Datei " + source +
+                        " und wird nicht überschrieben.");
+    output.Rewrite(trackFile);
+}
+
+// Copies the requested bytes, whole blocks, from start on; a short read
+// means the chosen file has ended and the remaining blocks would read
+// nothing, which must not come before the size it had when loaded.
+void TMainForm::CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t start, int64_t requested,
+                           int64_t expected, const std::string& trackFile)
 {
     std::vector<uint8_t> buffer((size_t)std::min<int64_t>(requested, BlockSize * BlocksPerChunk));
     int64_t done = 0;
     while (done < requested) {
-        Application().ProcessMessages();
+        ProcessMessages();
         const int count = (int)std::min<int64_t>(requested - done, (int64_t)buffer.size());
         const int n = input.BlockRead(buffer.data(), count);
         output.BlockWrite(buffer.data(), n);
         done += n;
+        ShowProgress(start + done, HexEditor1->DataSize());
         if (OnRipProgress) OnRipProgress(trackFile, done, expected);
-        if (n < count) break;
+        if (n < count) {
+            if (done < expected) throw ChangedSinceLoading(OpenDialog1->FileName, start + done, HexEditor1->DataSize());
+            break;
+        }
     }
 }
 
@@ -329,6 +437,11 @@ void TMainForm::SelectSignature()
 {
     HexEditor1->SetSelStart(FoundPos + SearchLength - 1);
     HexEditor1->SetSelEnd(FoundPos);
+}
+
+void TMainForm::ShowProgress(int64_t position, int64_t total)
+{
+    ProgressBar1->setValue(total > 0 ? (int)(std::clamp<int64_t>(position, 0, total) * 1000 / total) : 0);
 }
 
 void TMainForm::SetStatus(const std::string& text)

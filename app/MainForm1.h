@@ -1,7 +1,8 @@
 #pragma once
 // The main window: two buttons and a status line over a hidden hex editor
 // that serves as the file engine. A run (load, scan, extraction) starts from
-// Open and runs inside the one-shot timer's event.
+// Open, a file named on the command line or a file dropped on the window, and
+// runs inside the one-shot timer's event.
 #include <QWidget>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTimer;
@@ -37,6 +39,7 @@ public:
     QPushButton* EndBtn;
     QTimer* Timer1;
     QObject* XPManifest1;
+    QProgressBar* ProgressBar1; // in the status bar's right part, shown during a run
 
     bool ScanFinished = false;
     uint8_t BinkVersion = 0;  // 0 unknown, 1 "i", 2 "h", 3 "f"
@@ -52,6 +55,13 @@ public:
 
     void FormCreate(QObject* Sender);
     void OpenClick(QObject* Sender);
+    // Starts a run on the file as if it had been chosen in the open dialog:
+    // the same texts, and the timer's event a second later, or at once with
+    // TStart::Now (then the call returns when the run has ended).
+    enum class TStart { Timer, Now };
+    void RunFile(const std::string& fileName, TStart start = TStart::Timer);
+    // From a chosen file until its run has ended.
+    bool Running() const;
     void EndBtnClick(QObject* Sender);
     // The timer's event: loads the chosen file and runs the whole scan cycle.
     void Timer1Timer(QObject* Sender);
@@ -60,16 +70,26 @@ public:
 
     std::string StatusText() const;
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void CreateComponents();
+    void StartRun();
+    void ProcessMessages();
     TStep FirstSearch();
     void LoadChosenFile();
     void Run(const std::function<TStep()>& first);
     int FindSignature();
     void SelectSignature();
-    void CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t requested, int64_t expected,
+    void OpenTrackFile(TUntypedFile& output, const std::string& trackFile, const TUntypedFile& input);
+    void CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t start, int64_t requested, int64_t expected,
                     const std::string& trackFile);
+    void ShowProgress(int64_t position, int64_t total);
     void SetStatus(const std::string& text);
+
+    bool FInRun = false;
 };
 
 // "Track" + the number padded with zeros to three digits + ".bik".

@@ -1,18 +1,61 @@
 // Program start: the application, its German dialogs, the main window and
-// the message loop. No command-line arguments are read.
+// the message loop. A file named on the command line (as a file manager's
+// "Open with" does) is run at once, as if chosen with Öffnen.
 #include "MainForm1.h"
+#include "Signals.h"
 #include "Startup.h"
+
+#include <iostream>
+#include <string>
 
 #include <QApplication>
 #include <QIcon>
 
-int main(int, char** argv)
+namespace {
+const char* const Usage =
+    "Aufruf: reeltrawl [DATEI]\n"
+    "Sucht Bink-Videos in DATEI, oder in der mit Öffnen gewählten Datei, und\n"
+    "schreibt sie als Track001.bik, Track002.bik, ... in den Ordner des\n"
+    "Programms; ist dieser nicht beschreibbar, in den Ordner Reeltrawl im\n"
+    "Videoordner des Benutzers.\n"
+    "\n"
+    "  --help     diese Hilfe\n"
+    "  --version  die Version\n";
+
+// Returns -1 when the program is to start (with the file in fileName, if
+// any), else the exit status to end with.
+int ParseArguments(int argc, char** argv, std::string& fileName)
 {
-    int qtArgc = 1; // the program reads no arguments, nor does Qt on its behalf
+    bool onlyFiles = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!onlyFiles && arg == "--") onlyFiles = true;
+        else if (!onlyFiles && arg == "--help") { std::cout << Usage; return 0; }
+        else if (!onlyFiles && arg == "--version") { std::cout << "reeltrawl " << REELTRAWL_VERSION << "\n"; return 0; }
+        else if (!onlyFiles && arg.size() > 1 && arg[0] == '-') {
+            std::cerr << "reeltrawl: unbekannte Option " << arg << "\n" << Usage;
+            return 2;
+        } else if (fileName.empty()) fileName = arg;
+        else {
+            std::cerr << "reeltrawl: nur eine Datei\n" << Usage;
+            return 2;
+        }
+    }
+    return -1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string fileName;
+    if (int status = ParseArguments(argc, argv, fileName); status >= 0) return status;
+    int qtArgc = 1; // the arguments are the program's, not Qt's
     QApplication app(qtArgc, argv);
+    HandleTerminationSignals();
     StartApplication(app);
     QApplication::setWindowIcon(QIcon(":/reeltrawl.png"));
     TMainForm MainForm;
     MainForm.show();
+    if (!fileName.empty()) MainForm.RunFile(fileName);
     return app.exec();
 }

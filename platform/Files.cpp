@@ -38,7 +38,11 @@ void TUntypedFile::Reset(const std::string& name)
 void TUntypedFile::Rewrite(const std::string& name)
 {
     if (FFd >= 0) Close();
-    FFd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Removing the entry first and then creating exclusively without
+    // following links means a link at the name, symbolic or hard, can never
+    // lead the writes to another file.
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT) Fail();
+    FFd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (FFd < 0) Fail();
 }
 
@@ -84,6 +88,22 @@ void TUntypedFile::Close()
     int fd = FFd;
     FFd = -1;
     if (::close(fd) != 0) Fail();
+}
+
+int64_t TUntypedFile::Size() const
+{
+    struct stat st;
+    if (FFd < 0) throw EInOutError(103);
+    if (::fstat(FFd, &st) != 0) Fail();
+    return st.st_size;
+}
+
+TFileId TUntypedFile::Id() const
+{
+    struct stat st;
+    if (FFd < 0) throw EInOutError(103);
+    if (::fstat(FFd, &st) != 0) Fail();
+    return {(uint64_t)st.st_dev, (uint64_t)st.st_ino};
 }
 
 TFileStream::TFileStream(const std::string& name)

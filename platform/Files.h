@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+struct TFileId;
+
 // An untyped file with record size 1. Every step raises EInOutError on failure;
 // the destructor closes a file still open, so no error path leaks it.
 class TUntypedFile {
@@ -15,11 +17,15 @@ public:
     TUntypedFile& operator=(const TUntypedFile&) = delete;
 
     void Reset(const std::string& name);   // open an existing file for reading only
-    void Rewrite(const std::string& name); // create or empty a file for writing
+    // Creates a new, empty file for writing in place of whatever stands
+    // under the name: a link there is replaced, never written through.
+    void Rewrite(const std::string& name);
     void Seek(int64_t pos);
     int BlockRead(void* buf, int count);   // returns the bytes read; short at the end
     void BlockWrite(const void* buf, int count);
     void Close();
+    int64_t Size() const;
+    TFileId Id() const;
 
 private:
     int FFd = -1;

@@ -57,13 +57,8 @@ protected:
         Application().SetInteraction(std::move(FPrevious));
     }
 
-    // Open, the file, and the timer's event without waiting for it.
-    void RunOn(const std::string& path)
-    {
-        Script->Files.push_back(path);
-        Form->OpenClick(Form->Open);
-        if (Form->Timer1->isActive()) Form->Timer1Timer(Form->Timer1);
-    }
+    // A whole run on the file, without waiting for the timer.
+    void RunOn(const std::string& path) { Form->RunFile(path, TMainForm::TStart::Now); }
 
     // Names of the files in the output folder, sorted.
     std::vector<std::string> Tracks() const
