@@ -214,6 +214,8 @@ void TMainForm::StartRun()
     edtEnd->clear();
     edtStart->clear();
     ScanFinished = false;
+    ShowProgress(0, 1);
+    ProgressBar1->show();
     SetStatus("Datei wird geladen. Bitte warten...");
     Timer1->start();
 }
@@ -249,8 +251,6 @@ void TMainForm::Run(const std::function<TStep()>& first)
 {
     FInRun = true;
     Open->setEnabled(false);
-    ShowProgress(0, 1);
-    ProgressBar1->show();
     try {
         TStep step = first();
         while (step != TStep::End) step = step == TStep::Search ? SearchClick(Search) : RipClick(Rip);

@@ -6,11 +6,35 @@
 #include "OpenDialog.h"
 
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
 
-class MainFormTest : public MainFormFixture {};
+#include <functional>
+
+class MainFormTest : public MainFormFixture {
+protected:
+    // Drags the URLs (local paths or other) onto the window and drops them
+    // there; true when the window took the drop.
+    bool Drop(const std::vector<std::string>& targets)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& t : targets)
+            urls.push_back(t[0] == '/' ? QUrl::fromLocalFile(QString::fromStdString(t)) : QUrl(QString::fromStdString(t)));
+        data.setUrls(urls);
+        const QPoint at(100, 30);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Form.get(), &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Form.get(), &drop);
+        return drop.isAccepted();
+    }
+};
 
 TEST_F(MainFormTest, StartsWithOnlyItsTwoButtonsAndAnEmptyStatusLine)
 {
@@ -77,24 +101,91 @@ TEST_F(MainFormTest, OpenThenCancelOnlyForgetsTheVersion)
     EXPECT_FALSE(Form->Timer1->isActive());
 }
 
-TEST_F(MainFormTest, OpenThenAFileShowsLoadingAndTheTimerStartsTheRun)
+// Open with a file, a file named on the command line and a file dropped on
+// the window all start the same run: the loading text at once, the scan a
+// second later from the timer.
+TEST_F(MainFormTest, EveryWayToChooseAFileShowsLoadingAndTheTimerStartsTheRun)
 {
-    Form->edtStart->setText("5000");
-    Form->ScanFinished = true;
-    Script->Files.push_back(Dir.Write("container.bin", WithSignatures(3000, {{0, "BIKi"}})));
-    Form->OpenClick(Form->Open);
-    EXPECT_EQ(Form->StatusText(), "Datei wird geladen. Bitte warten...");
-    EXPECT_EQ(Form->edtStart->text(), "");
-    EXPECT_FALSE(Form->ScanFinished);
-    EXPECT_TRUE(Form->Timer1->isActive());
-    EXPECT_TRUE(Form->Timer1->isSingleShot());
-    EXPECT_EQ(Form->Timer1->interval(), 1000);
+    const std::string path = Dir.Write("container.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    const std::vector<std::pair<const char*, std::function<void()>>> starts = {
+        {"Öffnen", [&] { Script->Files.push_back(path); Form->OpenClick(Form->Open); }},
+        {"command line", [&] { Form->RunFile(path); }},
+        {"drop", [&] { EXPECT_TRUE(Drop({path})); }},
+    };
+    for (const auto& [name, start] : starts) {
+        SCOPED_TRACE(name);
+        NewForm();
+        Form->edtStart->setText("5000");
+        Form->ScanFinished = true;
+        start();
+        EXPECT_EQ(Form->StatusText(), "Datei wird geladen. Bitte warten...");
+        EXPECT_EQ(Form->edtStart->text(), "");
+        EXPECT_FALSE(Form->ScanFinished);
+        EXPECT_TRUE(Form->Timer1->isActive());
+        EXPECT_TRUE(Form->Timer1->isSingleShot());
+        EXPECT_EQ(Form->Timer1->interval(), 1000);
+        EXPECT_TRUE(Form->Running());
 
-    QElapsedTimer clock;
-    clock.start();
-    while (Form->StatusText() != "Daten erfolgreich extrahiert!" && clock.elapsed() < 10000) ProcessEvents();
+        QElapsedTimer clock;
+        clock.start();
+        while (Form->Running() && clock.elapsed() < 10000) ProcessEvents();
+        EXPECT_EQ(Form->StatusText(), "Daten erfolgreich extrahiert!");
+        EXPECT_EQ(Tracks(), std::vector<std::string>{"Track001.bik"});
+        EXPECT_TRUE(Boxes.empty());
+    }
+}
+
+// Only one local file is taken, and none while a run is going on.
+TEST_F(MainFormTest, DropsThatAreRefused)
+{
+    const std::string path = Dir.Write("container.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    EXPECT_FALSE(Drop({path, path}));
+    EXPECT_FALSE(Drop({"https://example.org/container.bin"}));
+    EXPECT_FALSE(Form->Running());
+
+    std::vector<bool> taken;
+    Form->OnRipProgress = [&](const std::string&, int64_t, int64_t) { taken.push_back(Drop({path})); };
+    Form->RunFile(path);
+    EXPECT_FALSE(Drop({path})); // waiting for the timer
+    Form->Timer1Timer(Form->Timer1);
+    EXPECT_EQ(taken, std::vector<bool>{false});
     EXPECT_EQ(Tracks(), std::vector<std::string>{"Track001.bik"});
-    EXPECT_FALSE(Form->Timer1->isActive());
+    EXPECT_TRUE(Drop({path}));
+}
+
+// The bar sits in the status bar, shows how far into the file the run is,
+// and is gone when no run is going on.
+TEST_F(MainFormTest, ProgressBarShowsThePositionDuringARunOnly)
+{
+    Form->show();
+    auto* bar = Form->StatusBar1->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    std::vector<int> values;
+    const auto record = [&] {
+        EXPECT_TRUE(bar->isVisible());
+        values.push_back(bar->value());
+    };
+    QObject::connect(Form->StatusBar1, &QStatusBar::messageChanged, record);
+    Form->OnRipProgress = [&](const std::string&, int64_t, int64_t) { record(); };
+    const int size = 4 << 20; // four videos of 1 MiB, each copied in one chunk and a rest
+    RunOn(Dir.Write("container.bin", WithSignatures(size, {{0, "BIKi"}, {1 << 20, "BIKi"}, {2 << 20, "BIKi"},
+                                                           {3 << 20, "BIKi"}})));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(Form->StatusText(), "Daten erfolgreich extrahiert!");
+    // The loading text, "Engine gestartet." and the extraction text at the
+    // start; two chunks per video; the last text at the end.
+    const std::vector<int> expected = {0, 0, 0, 250, 250, 500, 500, 750, 750, 1000, 1000, 1000};
+    EXPECT_EQ(values, expected);
+    EXPECT_GT(bar->geometry().left(), Form->StatusBar1->width() / 2);
+    EXPECT_LE(bar->height(), 12);
+}
+
+// Where the Track files go is named in the status bar's tooltip.
+TEST_F(MainFormTest, StatusBarTooltipNamesTheTrackFolder)
+{
+    const std::string programFolder = ExtractFilePath(Application().ExeName());
+    EXPECT_EQ(Form->StatusBar1->toolTip().toStdString(), "Track-Dateien: " + programFolder);
 }
 
 // Two runs never interleave: Open is off while one is going on.

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 
 #include <csignal>
+#include <fstream>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -255,5 +257,120 @@ TEST_F(ScanTest, WorkingCopyCutShortEndsTheRunBeforeTheScan)
     setrlimit(RLIMIT_FSIZE, &saved);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, "Datei kann nicht geladen werden: " + path + " (Arbeitskopie unvollständig)");
+    EXPECT_TRUE(Tracks().empty());
+}
+
+// The Track file's name is a directory entry to replace: whatever stands
+// there, the chosen file and anything a link points to stay as they were.
+TEST_F(ScanTest, TrackFileNeverWritesOverTheChosenFileOrThroughALink)
+{
+    const Bytes data = WithSignatures(3000, {{0, "BIKi"}});
+    const Bytes other = Bytes(100, 'o');
+    const std::string track = Out + "/Track001.bik";
+    const std::string outside = Dir.File("outside.bin");
+    struct TCase {
+        const char* Name;
+        std::function<std::string()> Plant; // makes the files, returns the name chosen
+        bool Refused;
+    };
+    const std::vector<TCase> cases = {
+        {"chosen file is the Track file", [&] { WriteAll(track, data); return track; }, true},
+        {"Track file is a hard link to the chosen file",
+         [&] { const std::string chosen = Dir.Write("container.bin", data);
+               std::filesystem::create_hard_link(chosen, track); return chosen; }, true},
+        {"chosen by a link that is the Track file",
+         [&] { const std::string real = Dir.Write("container.bin", data);
+               std::filesystem::create_symlink(real, track); return track; }, true},
+        {"Track file links to the chosen file",
+         [&] { const std::string chosen = Dir.Write("container.bin", data);
+               std::filesystem::create_symlink(chosen, track); return chosen; }, false},
+        {"Track file links to another file",
+         [&] { WriteAll(outside, other); std::filesystem::create_symlink(outside, track);
+               return Dir.Write("container.bin", data); }, false},
+        {"Track file is a dangling link",
+         [&] { std::filesystem::create_symlink(outside, track); return Dir.Write("container.bin", data); }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        NewForm();
+        std::filesystem::remove(outside);
+        std::filesystem::remove(Dir.File("container.bin"));
+        const std::string chosen = c.Plant();
+        const bool outsideExisted = PathExists(outside);
+        RunOn(chosen);
+        EXPECT_EQ(ReadAll(chosen), data);
+        EXPECT_EQ(PathExists(outside), outsideExisted);
+        if (outsideExisted) EXPECT_EQ(ReadAll(outside), other);
+        if (c.Refused) {
+            ASSERT_EQ(Boxes.size(), 1u);
+            EXPECT_EQ(Boxes[0].Text, "Die Track-Datei " + track + " ist die gewählte Datei " + chosen +
+                                         " und wird nicht überschrieben.");
+            EXPECT_EQ(Form->StatusText(), Extracting);
+        } else {
+            EXPECT_TRUE(Boxes.empty());
+            EXPECT_FALSE(std::filesystem::is_symlink(track));
+            EXPECT_EQ(ReadAll(track), data);
+        }
+    }
+}
+
+// The positions come from the working copy made at loading; a chosen file
+// that has changed its size since cannot give the right Track files.
+TEST_F(ScanTest, ChosenFileThatChangesSizeAfterLoadingEndsTheRunWithAnError)
+{
+    const Bytes data = WithSignatures(3 << 20, {{0, "BIKi"}, {2 << 20, "BIKi"}});
+    const auto resizeTo = [](const std::string& path, int64_t size) { std::filesystem::resize_file(path, size); };
+    struct TCase {
+        const char* Name;
+        bool DuringCopy; // else right after loading
+        int64_t NewSize;
+        std::vector<std::string> Tracks;
+    };
+    const std::vector<TCase> cases = {
+        {"truncated after loading", false, 1000, {}},
+        {"grown after loading", false, (3 << 20) + 1, {}},
+        {"truncated during the copy", true, 3 << 19, {"Track001.bik"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        NewForm();
+        const std::string path = Dir.Write("container.bin", data);
+        if (c.DuringCopy) {
+            Form->OnRipProgress = [&](const std::string&, int64_t done, int64_t) {
+                if (done == 1 << 20) resizeTo(path, c.NewSize); // after the first chunk
+            };
+        } else {
+            QObject::connect(Form->StatusBar1, &QStatusBar::messageChanged, [&](const QString& text) {
+                if (text.toStdString() == Started) resizeTo(path, c.NewSize);
+            });
+        }
+        RunOn(path);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text, "Die Datei " + path + " hat sich seit dem Laden geändert (" +
+                                     std::to_string(c.NewSize) + " statt " + std::to_string(3 << 20) + " Bytes)");
+        EXPECT_NE(Form->StatusText(), Done);
+        EXPECT_EQ(Tracks(), c.Tracks);
+    }
+}
+
+// Offset 4 of a signature in the last three bytes of the largest document
+// lies beyond the int range.
+TEST_F(ScanTest, BareSignatureAtTheEndOfTheLargestDocument)
+{
+    const int64_t size = 2147483647;
+    const std::string path = Dir.File("huge.bin");
+    WriteAll(path, {'B', 'I', 'K', 'b'});
+    std::filesystem::resize_file(path, size);
+    {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(size - 3);
+        out.write("BIK", 3);
+    }
+    YesNoAnswer = IDYES;
+    RunOn(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(Boxes.size(), 2u); // the question, then the error
+    EXPECT_EQ(Boxes[1].Text, "Invalid GetMemory index.");
+    EXPECT_EQ(Form->edtStart->text(), "0");
     EXPECT_TRUE(Tracks().empty());
 }
