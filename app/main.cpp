@@ -14,6 +14,7 @@
 namespace {
 const char* const Usage =
     "Aufruf: reeltrawl [DATEI]\n"
+    "\n"
     "Sucht Bink-Videos in DATEI, oder in der mit Öffnen gewählten Datei, und\n"
     "schreibt sie als Track001.bik, Track002.bik, ... in den Ordner des\n"
     "Programms; ist dieser nicht beschreibbar, in den Ordner Reeltrawl im\n"
