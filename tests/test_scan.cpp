@@ -300,7 +300,9 @@ TEST_F(ScanTest, TrackFileNeverWritesOverTheChosenFileOrThroughALink)
         RunOn(chosen);
         EXPECT_EQ(ReadAll(chosen), data);
         EXPECT_EQ(PathExists(outside), outsideExisted);
-        if (outsideExisted) EXPECT_EQ(ReadAll(outside), other);
+        if (outsideExisted) {
+            EXPECT_EQ(ReadAll(outside), other);
+        }
         if (c.Refused) {
             ASSERT_EQ(Boxes.size(), 1u);
             EXPECT_EQ(Boxes[0].Text, "Die Track-Datei " + track + " ist die gewählte Datei " + chosen +
