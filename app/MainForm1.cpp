@@ -120,8 +120,12 @@ void TMainForm::CreateComponents()
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setRange(0, 1000);
     ProgressBar1->setTextVisible(false);
-    ProgressBar1->setFixedSize(64, 10);
+    // Narrow enough to leave the longest status text whole in the window's
+    // width; the border resizes the window, so the grip's room goes to it.
+    ProgressBar1->setFixedSize(36, 8);
     ProgressBar1->hide();
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setContentsMargins(0, 0, 4, 0);
     StatusBar1->addPermanentWidget(ProgressBar1);
     EndBtn = Place(new QPushButton("&Beenden", this), "EndBtn", 184, 8, 75, 25, true);
     Timer1 = new QTimer(this);
