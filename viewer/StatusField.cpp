@@ -3,6 +3,8 @@
 TStatusField::TStatusField(const char* name, QWidget* parent) : QLabel(parent)
 {
     setObjectName(name);
+    // A gap of two characters to the next field.
+    setContentsMargins(0, 0, 2 * fontMetrics().averageCharWidth(), 0);
 }
 
 void TStatusField::SetTexts(const QString& full, const QString& brief)
