@@ -280,6 +280,17 @@ TEST_F(ViewerTest, FindSelectsEachMatchAndF3GoesOnToTheNext)
     ASSERT_EQ(Boxes->Messages.size(), 1u);
     EXPECT_EQ(Boxes->Messages[0], "„42 49 4b“ kommt ab Position 0x47 nicht vor.");
 
+    // In insert mode the cursor stands between bytes; the match is still selected whole.
+    Window.findChild<QCheckBox*>("allowInsertMode")->setChecked(true);
+    uint16_t insertKey = VK_INSERT;
+    editor.KeyDown(insertKey, {});
+    ASSERT_TRUE(editor.IsInsertMode());
+    editor.SetSelStart(0);
+    Dialogs->Finds.push_back({"42 49 4b", true});
+    Action("Bearbeiten", "Suchen...")->trigger();
+    EXPECT_EQ(editor.SelCount(), 3);
+    EXPECT_EQ(editor.GetSelStart(), 10);
+
     // Text is searched in the character set shown: "BIK" in EBCDIC is C2 C9 D2.
     ASSERT_TRUE(Window.OpenFile(Dir.Write("ebcdic.bin", {0x40, 0x40, 0xC2, 0xC9, 0xD2, 0x40})));
     Window.findChild<QComboBox*>("translation")->setCurrentIndex(ttEBCDIC);

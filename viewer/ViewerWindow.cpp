@@ -149,7 +149,9 @@ void TViewerWindow::FindFrom(int pos)
             return;
         }
         FEditor->SetSelStart(hit);
-        FEditor->SetSelEnd(hit + count - 1);
+        // In insert mode a selection ends before the byte it is extended to.
+        const int last = hit + count - 1;
+        FEditor->SetSelEnd(FEditor->IsInsertMode() && last + 1 < FEditor->DataSize() ? last + 1 : last);
     });
     FEditor->setFocus();
 }
