@@ -50,15 +50,17 @@ void TViewerWindow::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu("&Datei");
     file->addAction("Ö&ffnen...", QKeySequence::Open, this, &TViewerWindow::OpenClick);
-    FSave = file->addAction("&Speichern", QKeySequence::Save, this, [] {});
-    FSaveAs = file->addAction("Speichern &unter...", QKeySequence("Ctrl+Shift+S"), this, [] {});
+    QAction* save = file->addAction("&Speichern", QKeySequence::Save);
+    QAction* saveAs = file->addAction("Speichern &unter...", QKeySequence("Ctrl+Shift+S"));
     file->addSeparator();
     file->addAction("&Beenden", QKeySequence::Quit, this, &QWidget::close);
 
     QMenu* edit = menuBar()->addMenu("&Bearbeiten");
-    FUndo = edit->addAction("&Rückgängig", QKeySequence("Ctrl+Z"), this, [] {});
-    FRedo = edit->addAction("&Wiederholen", this, [] {});
-    FRedo->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
+    QAction* undo = edit->addAction("&Rückgängig", QKeySequence("Ctrl+Z"));
+    QAction* redo = edit->addAction("&Wiederholen");
+    redo->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
+    // Saving and undoing wait for the editor to offer them.
+    for (QAction* waiting : {save, saveAs, undo, redo}) waiting->setEnabled(false);
     edit->addSeparator();
     edit->addAction("&Suchen...", QKeySequence("Ctrl+F"), this, &TViewerWindow::FindClick);
     edit->addAction("&Weitersuchen", QKeySequence("F3"), this, &TViewerWindow::FindNextClick);
@@ -170,11 +172,6 @@ QString TViewerWindow::DisplayName() const
 
 void TViewerWindow::StateChanged()
 {
-    const bool modified = FEditor->Modified();
-    setWindowTitle(DisplayName() + (modified ? "*" : "") + " – Reeltrawl-Ansicht");
+    setWindowTitle(DisplayName() + (FEditor->Modified() ? "*" : "") + " – Reeltrawl-Ansicht");
     FStatus->Show(StatusFactsOf(*FEditor));
-    FSave->setEnabled(false);
-    FSaveAs->setEnabled(false);
-    FUndo->setEnabled(false);
-    FRedo->setEnabled(false);
 }

@@ -9,7 +9,6 @@
 
 #include <QMainWindow>
 
-class QAction;
 class THexEditor;
 class TViewerStatusBar;
 
@@ -51,8 +50,4 @@ private:
     std::string FFileName; // empty while the document has no file
     TFindQuery FFindQuery;
     QString FOffsetText;
-    QAction* FSave = nullptr;
-    QAction* FSaveAs = nullptr;
-    QAction* FUndo = nullptr;
-    QAction* FRedo = nullptr;
 };
