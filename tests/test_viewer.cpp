@@ -272,7 +272,7 @@ TEST_F(ViewerTest, FindSelectsEachMatchAndF3GoesOnToTheNext)
 
     Dialogs->Finds.push_back({"42 49 4b", true});
     Action("Bearbeiten", "Suchen...")->trigger();
-    EXPECT_EQ(selection(), std::make_pair(10, 13 - 1));
+    EXPECT_EQ(selection(), std::make_pair(10, 12));
     Action("Bearbeiten", "Weitersuchen")->trigger();
     EXPECT_EQ(selection(), std::make_pair(70, 72));
     Action("Bearbeiten", "Weitersuchen")->trigger();
