@@ -95,7 +95,7 @@ void THexEditor::DrawCell(int col, int row, const TRect& rect, TGridDrawState)
         WriteCellText(rect, " ", fontColor, FColors->Background());
         return;
     }
-    const uint8_t b = FCache[pos - FCacheStart];
+    const uint8_t b = FDocument.WindowByte(pos);
 
     std::string text;
     if (inCharPane)

@@ -84,7 +84,7 @@ void THexEditor::KeyDown(uint16_t& key, TShiftState shift)
         key = 0;
         FInsertMode = !FInsertMode;
         if (FAutoCaretMode) SetAutoCaretMode(true);
-        FChangedBytes.SetSize(0);
+        FDocument.ForgetChangesFrom(0);
         Invalidate();
         PostStateChanged();
         return;

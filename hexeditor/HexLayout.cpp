@@ -65,9 +65,9 @@ int THexEditor::GetLineLength(int) const
 
 void THexEditor::UpdateGridSize()
 {
-    FSizeCache = -1;
+    FDocument.DropWindow();
     int size = DataSize();
-    if (size < FChangedBytes.Size()) FChangedBytes.SetSize(size);
+    FDocument.ForgetChangesFrom(size);
     const int n = FBytesPerLine;
     if (size >= 1) {
         SetRowCount((int)(((int64_t)size + n - 1) / n));
@@ -79,7 +79,6 @@ void THexEditor::UpdateGridSize()
         SetColCount(3 * n + 3);
     }
     SetFixedRows(0);
-    FCacheStart = -1;
     AdjustMetrics();
 }
 

@@ -22,17 +22,44 @@ TUntypedFile::~TUntypedFile()
     if (FFd >= 0) ::close(FFd);
 }
 
+namespace {
+const char* FileTypeName(mode_t mode)
+{
+    if (S_ISFIFO(mode)) return "eine Pipe";
+    if (S_ISSOCK(mode)) return "ein Socket";
+    return "ein Gerät";
+}
+} // namespace
+
+TReadFile::TReadFile(const std::string& name)
+{
+    FFd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (FFd < 0) Fail();
+    struct stat st;
+    if (::fstat(FFd, &st) != 0) {
+        const int err = errno;
+        ::close(FFd);
+        throw EInOutError(InOutCodeFromErrno(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(FFd);
+        if (S_ISDIR(st.st_mode)) throw EInOutError(5);
+        throw ENotRegularFile(FileTypeName(st.st_mode));
+    }
+    FSize = (int64_t)st.st_size;
+}
+
+TReadFile::~TReadFile()
+{
+    ::close(FFd);
+}
+
 void TUntypedFile::Reset(const std::string& name)
 {
     if (FFd >= 0) Close();
-    FFd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    TReadFile file(name);
+    FFd = ::dup(file.Handle());
     if (FFd < 0) Fail();
-    struct stat st;
-    if (::fstat(FFd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(FFd);
-        FFd = -1;
-        throw EInOutError(5);
-    }
 }
 
 void TUntypedFile::Rewrite(const std::string& name)
@@ -144,26 +171,26 @@ int64_t TFileStream::Size() const
     return ::fstat(FFd, &st) == 0 ? (int64_t)st.st_size : 0;
 }
 
-bool TFileStream::CopyFrom(const std::string& source)
+void TFileStream::CopyFrom(const TReadFile& source, const TCopyProgress& progress)
 {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    bool ok = true;
+    constexpr size_t Chunk = 16 << 20; // small enough for a lively progress bar
+    const int in = source.Handle();
+    int64_t done = 0;
     for (;;) {
         // copy_file_range lets the kernel move the bytes (or share extents).
-        ssize_t n = ::copy_file_range(in, nullptr, FFd, nullptr, 1 << 30, 0);
-        if (n == 0) break;
+        ssize_t n = ::copy_file_range(in, nullptr, FFd, nullptr, Chunk, 0);
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) { ok = false; break; }
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) Fail();
             // Fall back to sendfile on file systems without copy_file_range.
-            n = ::sendfile(FFd, in, nullptr, 1 << 30);
-            if (n == 0) break;
-            if (n < 0) { ok = false; break; }
+            n = ::sendfile(FFd, in, nullptr, Chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) Fail();
         }
+        if (n == 0) break;
+        done += n;
+        if (progress) progress(done, source.Size());
     }
-    ::close(in);
-    return ok;
 }
 
 TFileId TFileStream::Id() const
