@@ -30,7 +30,7 @@ void THexEditor::GetDeleteRange(int& first, int& end, int& col, int& row)
     } else {
         first = FSelStart;
         end = FSelEnd + 1;
-        PositionAtCell(Col(), Row());
+        NotePane(Col());
         const TPoint cell = CellOfPosition(FSelStart, FInCharPane);
         col = cell.X;
         row = cell.Y;
@@ -115,7 +115,7 @@ void THexEditor::AppendBuffer(const uint8_t* data, int count)
     if (!CreateUndo(4, old, count, 0)) return;
     FDocument.ForgetChangesFrom(old);
     AppendData(data, count);
-    PositionAtCell(Col(), Row());
+    NotePane(Col());
     const TPoint cell = CellOfPosition(old, FInCharPane);
     MoveColRow(cell.X, cell.Y, true, true);
     SelectNewBytes(old, count);

@@ -21,9 +21,8 @@ THexEditor::THexEditor(QWidget* owner) : TCustomGrid(owner)
     ResetUndo();
     SetDefaultColWidth(0);
     SetDefaultRowHeight(0);
-    SetColCount(3 * FBytesPerLine + 3);
+    SetColCount(FLayout.ColCount());
     SetRowCount(1);
-    FHexColumnCount = 2 * FBytesPerLine;
 }
 
 THexEditor::~THexEditor()
@@ -78,7 +77,7 @@ void THexEditor::LoadFromFile(const std::string& fileName)
     FModified = false;
     FSelecting = false;
     FSelStart = FSelAnchor = FSelEnd = -1;
-    MoveColRow(2, 0, true, true);
+    MoveColRow(TCellLayout::FirstHexCol, 0, true, true);
 }
 
 void THexEditor::CreateEmptyFile(const std::string& docName)
@@ -92,7 +91,7 @@ void THexEditor::CreateEmptyFile(const std::string& docName)
     FDocument.ForgetChangesFrom(0);
     UpdateGridSize();
     FModified = false;
-    MoveColRow(2, 0, true, true);
+    MoveColRow(TCellLayout::FirstHexCol, 0, true, true);
 }
 
 void THexEditor::FreeStorage()

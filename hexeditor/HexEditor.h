@@ -7,6 +7,7 @@
 // HexKeyboard.cpp and HexDrawing.cpp.
 #include "Classes.h"
 #include "Colors.h"
+#include "CellLayout.h"
 #include "Grid.h"
 #include "HexDocument.h"
 #include "UndoJournal.h"
@@ -45,8 +46,8 @@ public:
     void ReadBuffer(void* buffer, int pos, int count) { FDocument.ReadBuffer(buffer, pos, count); }
     void WriteBuffer(const void* buffer, int pos, int count) { FDocument.WriteBuffer(buffer, pos, count); }
     void MoveData(int source, int target, int count) { FDocument.MoveData(source, target, count); }
-    void LoadCache(int pos) { FDocument.LoadCache(pos, FBytesPerLine); }
-    void UpdateCache(int pos, uint8_t b) { FDocument.UpdateCache(pos, b, FBytesPerLine); }
+    void LoadCache(int pos) { FDocument.LoadCache(pos, BytesPerLine()); }
+    void UpdateCache(int pos, uint8_t b) { FDocument.UpdateCache(pos, b, BytesPerLine()); }
     const std::string& DocName() const { return FDocName; }
     const std::string& WorkFileName() const { return FDocument.WorkFileName(); }
     // Told the bytes copied so far while a file is loaded; it may raise to cancel the load.
@@ -62,6 +63,7 @@ public:
     TNotifyEvent OnStateChanged;
 
     // ---- layout and position mapping ----
+    // The position a cell shows; notes the cell's pane in FInCharPane.
     int PositionAtCell(int col, int row);
     int LineOfPosition(int pos) const;
     TPoint CellOfPosition(int pos, bool inCharPane) const; // X = column, Y = row
@@ -71,7 +73,7 @@ public:
     void UpdateGridSize();
     void AdjustMetrics();
     void CalcOffsetWidth();
-    int BytesPerLine() const { return FBytesPerLine; }
+    int BytesPerLine() const { return FLayout.BytesPerLine(); }
     void SetBytesPerLine(int value);
     int BytesPerColumn() const { return FNibblesPerGroup / 2; }
     void SetBytesPerColumn(int value);
@@ -170,7 +172,7 @@ public:
     int CharWidth() const { return FCharWidth; }
     int RowHeight() const { return FRowHeight; }
     int OffsetChars() const { return FOffsetChars; }
-    int HexColumnCount() const { return FHexColumnCount; }
+    int HexColumnCount() const { return FLayout.HexColumnCount(); }
     int NibblesPerGroup() const { return FNibblesPerGroup; }
     bool InCharPane() const { return FInCharPane; }
     int CacheStart() const { return FDocument.CacheStart(); }
@@ -189,6 +191,8 @@ private:
     void InsertData(const uint8_t* data, int count, int pos);
     void AppendData(const uint8_t* data, int count);
     void SelectNewBytes(int pos, int count);
+    // Notes in FInCharPane whether the column is in the character pane.
+    void NotePane(int col) { FInCharPane = FLayout.InCharPane(col); }
     void WriteCellText(const TRect& rect, const std::string& text, TColor textColor, TColor background);
     void MoveCaretOffScreen();
     // Stores a display setting and repaints; an unchanged value does nothing.
@@ -205,9 +209,8 @@ private:
     bool FInsertMode = false;
     TBitmap FCaretBitmap;
     std::unique_ptr<TColors> FColors;
-    int FBytesPerLine = 16;
+    TCellLayout FLayout; // the column scheme for BytesPerLine
     int FOffsetChars = -1;
-    int FHexColumnCount = 32;
     int FSwapNibbles = 0;
     bool FFocusFrame = true;
     int FNibblesPerGroup = 4;
