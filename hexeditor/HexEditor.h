@@ -8,6 +8,7 @@
 #include "Classes.h"
 #include "Colors.h"
 #include "CellLayout.h"
+#include "CharCodec.h"
 #include "Grid.h"
 #include "HexDocument.h"
 #include "UndoJournal.h"
@@ -21,7 +22,6 @@
 
 enum TCaretStyle : uint8_t { csFull, csLeftLine, csBottomLine };
 enum TOffsetDisplayStyle : uint8_t { odHex, odDec, odOctal, odNone };
-enum TTranslationType : uint8_t { ttAnsi, ttDos8, ttASCII, ttMac, ttEBCDIC };
 
 // The private message that carries the state-changed notification.
 constexpr uint32_t WM_STATECHANGED = WM_USER + 2;
