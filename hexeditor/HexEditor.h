@@ -1,14 +1,15 @@
 #pragma once
 // THexEditor: a grid control that shows and edits one document of bytes kept
-// in a temporary working copy on disk. Its implementation is split by concern:
-// HexEditor.cpp (shell, working copy, notification), HexLayout.cpp (columns and
-// position mapping), HexSelection.cpp (cursor, selection, markers), HexFind.cpp,
-// Translation.cpp (character sets), HexEditing.cpp (edits and undo journal),
-// HexKeyboard.cpp and HexDrawing.cpp.
-#include "Classes.h"
-#include "Colors.h"
+// in a temporary working copy on disk. It owns plain parts that need no widget:
+// the document (HexDocument.h), the undo journal (UndoJournal.h), the column
+// scheme (CellLayout.h) and the character sets (CharCodec.h). The control's
+// own members are split by concern: HexEditor.cpp (shell, loading,
+// notification), HexLayout.cpp, HexSelection.cpp, HexFind.cpp, Translation.cpp,
+// HexEditing.cpp, HexUndo.cpp, HexKeyboard.cpp and HexDrawing.cpp.
 #include "CellLayout.h"
 #include "CharCodec.h"
+#include "Classes.h"
+#include "Colors.h"
 #include "Grid.h"
 #include "HexDocument.h"
 #include "UndoJournal.h"
