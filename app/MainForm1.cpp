@@ -174,6 +174,12 @@ void TMainForm::CreateComponents()
     colors.SetOddColumn(clBlue);
     colors.SetEvenColumn(clNavy);
     HexEditor1->Loaded();
+    // Loading a large file takes seconds: the bar follows the copy, and the
+    // window stays responsive and can be ended meanwhile.
+    HexEditor1->OnLoadProgress = [this](int64_t done, int64_t total) {
+        ShowProgress(done, total);
+        ProcessMessages();
+    };
 
     connect(Open, &QPushButton::clicked, this, [this] { OpenClick(Open); });
     connect(EndBtn, &QPushButton::clicked, this, [this] { EndBtnClick(EndBtn); });

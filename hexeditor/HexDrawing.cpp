@@ -43,7 +43,7 @@ void THexEditor::DrawCell(int col, int row, const TRect& rect, TGridDrawState)
             }
         }
         WriteCellText(rect, text, FColors->Offset(), FColors->Background());
-        if (col == 2) Caret().SetPos(rect.Left, rect.Top);
+        if (col == TCellLayout::FirstHexCol) Caret().SetPos(rect.Left, rect.Top);
         return;
     }
 
@@ -83,7 +83,7 @@ void THexEditor::DrawCell(int col, int row, const TRect& rect, TGridDrawState)
         return;
     }
 
-    if (col == FHexColumnCount + 2) {
+    if (col == FLayout.GapCol()) {
         WriteCellText(rect, " ", fontColor, FColors->Background());
         return;
     }
@@ -95,16 +95,16 @@ void THexEditor::DrawCell(int col, int row, const TRect& rect, TGridDrawState)
         WriteCellText(rect, " ", fontColor, FColors->Background());
         return;
     }
-    const uint8_t b = FCache[pos - FCacheStart];
+    const uint8_t b = FDocument.WindowByte(pos);
 
     std::string text;
     if (inCharPane)
         text = std::string(1, (char)CharForDisplay(b));
     else
-        text = std::string(1, HexDigits[(col - 2) % 2 == FSwapNibbles ? b >> 4 : b & 15]);
+        text = std::string(1, HexDigits[TCellLayout::DigitOf(col) == FSwapNibbles ? b >> 4 : b & 15]);
 
     const bool changed = IsByteChanged(pos);
-    const bool odd = (col - 2) / FNibblesPerGroup % 2 == 0; // the first group counts as odd
+    const bool odd = TCellLayout::GroupOf(col, FNibblesPerGroup) % 2 == 0; // the first group counts as odd
     TColor textColor, background;
     if (changed) {
         textColor = FColors->ChangedText();

@@ -4,8 +4,6 @@
 // working copy with MoveData, so memory stays flat whatever the document size.
 #include "HexEditor.h"
 
-#include "Files.h"
-
 #include <algorithm>
 
 void THexEditor::ChangeByte(uint8_t oldByte, uint8_t newByte, int pos, int row)
@@ -14,7 +12,7 @@ void THexEditor::ChangeByte(uint8_t oldByte, uint8_t newByte, int pos, int row)
     if (!CreateUndo(0, pos, 1, 0)) return;
     WriteByte(pos, newByte);
     UpdateCache(pos, newByte);
-    if (!IsInsertMode()) FChangedBytes.Set(pos, true);
+    if (!IsInsertMode()) FDocument.MarkChanged(pos);
     const int col = CellOfPosition(pos, false).X;
     bool inCharPane;
     InvalidateCell(col, row);
@@ -32,19 +30,19 @@ void THexEditor::GetDeleteRange(int& first, int& end, int& col, int& row)
     } else {
         first = FSelStart;
         end = FSelEnd + 1;
-        PositionAtCell(Col(), Row());
+        NotePane(Col());
         const TPoint cell = CellOfPosition(FSelStart, FInCharPane);
         col = cell.X;
         row = cell.Y;
     }
-    if (FChangedBytes.Size() > first) FChangedBytes.SetSize(first);
+    FDocument.ForgetChangesFrom(first);
 }
 
 void THexEditor::DeleteRange(int first, int end, int col, int row)
 {
     const int size = DataSize();
     if (end < size) MoveData(end, first, size - end);
-    FWorkStream->SetSize(size - (end - first));
+    FDocument.SetDataSize(size - (end - first));
     if (PositionAtCell(col, row) >= DataSize()) {
         const TPoint last = CellOfPosition(DataSize() - 1, FInCharPane);
         MoveColRow(last.X, last.Y, true, true);
@@ -80,12 +78,9 @@ void THexEditor::DeleteOneByte(bool backwards)
 void THexEditor::InsertData(const uint8_t* data, int count, int pos)
 {
     EnsureStream();
-    if (DataSize() == 0) {
-        FWorkStream->Seek(0);
-        FChangedBytes.SetSize(0);
-    }
+    if (DataSize() == 0) FDocument.ForgetChangesFrom(0);
     const int old = DataSize();
-    FWorkStream->SetSize((int64_t)old + count);
+    FDocument.SetDataSize(old + count);
     if (pos < old) MoveData(pos, pos + count, old - pos);
     WriteBuffer(data, pos, count);
     UpdateGridSize();
@@ -108,7 +103,7 @@ void THexEditor::InsertBuffer(const uint8_t* data, int count, int pos)
 {
     if (!CreateUndo(2, pos, count, 0)) return;
     InsertData(data, count, pos);
-    if (FChangedBytes.Size() > pos) FChangedBytes.SetSize(pos);
+    FDocument.ForgetChangesFrom(pos);
     // Inserted at the cursor: its cell now shows the first new byte.
     if (pos == PositionAtCell(Col(), Row())) SelectNewBytes(pos, count);
     Invalidate();
@@ -118,9 +113,9 @@ void THexEditor::AppendBuffer(const uint8_t* data, int count)
 {
     const int old = DataSize();
     if (!CreateUndo(4, old, count, 0)) return;
-    if (FChangedBytes.Size() > old) FChangedBytes.SetSize(old);
+    FDocument.ForgetChangesFrom(old);
     AppendData(data, count);
-    PositionAtCell(Col(), Row());
+    NotePane(Col());
     const TPoint cell = CellOfPosition(old, FInCharPane);
     MoveColRow(cell.X, cell.Y, true, true);
     SelectNewBytes(old, count);
@@ -150,7 +145,7 @@ void THexEditor::ReplaceSelection(const uint8_t* data, int count)
     GetDeleteRange(first, end, col, row);
     DeleteRange(first, end, col, row);
     InsertData(data, count, first);
-    if (FChangedBytes.Size() > first) FChangedBytes.SetSize(first);
+    FDocument.ForgetChangesFrom(first);
     if (PositionAtCell(col0, row0) == first && first < DataSize()) {
         MoveColRow(col0, row0, true, true);
         SelectNewBytes(first, count);
@@ -159,5 +154,5 @@ void THexEditor::ReplaceSelection(const uint8_t* data, int count)
 
 bool THexEditor::IsByteChanged(int pos) const
 {
-    return !IsInsertMode() && FChangedBytes.Get(pos);
+    return !IsInsertMode() && FDocument.ChangedBytes().Get(pos);
 }

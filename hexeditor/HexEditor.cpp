@@ -4,45 +4,6 @@
 #include "HourGlass.h"
 
 #include "Exceptions.h"
-#include "Files.h"
-
-#include <algorithm>
-#include <cstdio>
-#include <set>
-
-#include <fcntl.h>
-#include <unistd.h>
-
-namespace {
-constexpr int CacheSize = 65536;
-constexpr int MoveChunk = 1 << 20; // bytes moved per step inside the working copy
-} // namespace
-
-std::string MakeTempFileName()
-{
-    // Names handed out to editors of this process that have no file on disk yet.
-    static std::set<std::string> handedOut;
-    const std::string folder = GetTempPath();
-    std::string name;
-    do {
-        // The process number is mixed into the tick count: programs started
-        // together would otherwise keep picking the same names.
-        char digits[9];
-        std::snprintf(digits, sizeof digits, "%08X", GetTickCount() ^ ((uint32_t)::getpid() << 16));
-        name = folder + digits + ".HEXW";
-    } while (PathExists(name) || handedOut.count(name));
-    handedOut.insert(name);
-    return name;
-}
-
-bool CheckFileAccess(const std::string& fileName)
-{
-    if (!FileExists(fileName)) return false;
-    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-}
 
 THexEditor::THexEditor(QWidget* owner) : TCustomGrid(owner)
 {
@@ -60,18 +21,13 @@ THexEditor::THexEditor(QWidget* owner) : TCustomGrid(owner)
     ResetUndo();
     SetDefaultColWidth(0);
     SetDefaultRowHeight(0);
-    SetColCount(3 * FBytesPerLine + 3);
+    SetColCount(FLayout.ColCount());
     SetRowCount(1);
-    FWorkFileName = MakeTempFileName();
-    FCache.resize(CacheSize);
-    FHexColumnCount = 2 * FBytesPerLine;
 }
 
 THexEditor::~THexEditor()
 {
-    FreeStorage();
-    FUndoStream.reset();
-    if (PathExists(FWorkFileName) && FileIdOf(FWorkFileName) == FWorkFileId) DeleteFile(FWorkFileName);
+    FJournal.Reset();
 }
 
 void THexEditor::Loaded()
@@ -88,27 +44,40 @@ void THexEditor::CreateWnd()
 
 void THexEditor::LoadFromFile(const std::string& fileName)
 {
-    if (!CheckFileAccess(fileName)) return;
-    if (FileSizeOf(fileName) > MaxDocumentSize)
+    const auto refuse = [&](const std::string& reason) {
+        return Exception("Datei kann nicht geladen werden: " + fileName + " (" + reason + ")");
+    };
+    // A file that is missing or cannot be read leaves the document as it is;
+    // a pipe or a device is refused with its reason.
+    std::unique_ptr<TReadFile> source;
+    try {
+        source = std::make_unique<TReadFile>(fileName);
+    } catch (const ENotRegularFile& e) {
+        throw refuse(e.Message);
+    } catch (const EInOutError&) {
+        return;
+    }
+    if (source->Size() > MaxDocumentSize)
         throw Exception("Datei zu groß: " + fileName + " (höchstens 2147483647 Bytes, 2 GiB - 1)");
-    FreeStorage();
     try {
         THourGlass hourGlass(this);
-        CreateWorkStream();
-        FWorkStream->CopyFrom(fileName);
+        try {
+            FDocument.LoadFrom(*source, OnLoadProgress);
+        } catch (const EInOutError&) {
+            throw refuse("Arbeitskopie unvollständig");
+        }
     } catch (...) {
         // The old document is gone: show an empty one rather than its stale size.
         CreateEmptyFile("Untitled");
         throw;
     }
-    FWorkStream->Seek(0);
     FDocName = fileName;
     ResetUndo();
-    FChangedBytes.SetSize(0);
     UpdateGridSize();
     FModified = false;
     FSelecting = false;
-    MoveColRow(2, 0, true, true);
+    FSelStart = FSelAnchor = FSelEnd = -1;
+    MoveColRow(TCellLayout::FirstHexCol, 0, true, true);
 }
 
 void THexEditor::CreateEmptyFile(const std::string& docName)
@@ -119,115 +88,26 @@ void THexEditor::CreateEmptyFile(const std::string& docName)
     FSelecting = false;
     FSelStart = FSelAnchor = FSelEnd = -1;
     PostStateChanged();
-    FChangedBytes.SetSize(0);
+    FDocument.ForgetChangesFrom(0);
     UpdateGridSize();
     FModified = false;
-    MoveColRow(2, 0, true, true);
+    MoveColRow(TCellLayout::FirstHexCol, 0, true, true);
 }
 
 void THexEditor::FreeStorage()
 {
-    if (!FWorkStream) return;
-    FWorkStream->SetSize(0);
-    FWorkStream.reset();
-}
-
-void THexEditor::CreateWorkStream()
-{
-    // Our own emptied copy of an earlier document is replaced by a new file.
-    // Anything else under the name (another program took the same tick, or
-    // placed a file there) is left alone, and a fresh name is taken instead.
-    if (PathExists(FWorkFileName) && FileIdOf(FWorkFileName) == FWorkFileId) DeleteFile(FWorkFileName);
-    for (int attempt = 1;; ++attempt) {
-        try {
-            FWorkStream = std::make_unique<TFileStream>(FWorkFileName);
-            FWorkFileId = FWorkStream->Id();
-            return;
-        } catch (const EFCreateError&) {
-            if (attempt == 10 || !PathExists(FWorkFileName)) throw;
-            FWorkFileName = MakeTempFileName();
-        }
-    }
+    FDocument.FreeStorage();
 }
 
 void THexEditor::EnsureStream()
 {
-    if (FWorkStream) return;
-    CreateWorkStream();
-    FWorkStream->Seek(0);
-    FChangedBytes.SetSize(0);
-}
-
-int THexEditor::DataSize()
-{
-    if (FSizeCache == -1 || FCacheStart == -1)
-        FSizeCache = FWorkStream ? (int)std::min<int64_t>(FWorkStream->Size(), MaxDocumentSize) : 0;
-    return FSizeCache;
+    FDocument.EnsureStream();
 }
 
 uint8_t THexEditor::GetMemory(int index)
 {
     if (index < 0 || index >= DataSize()) throw Exception("Invalid GetMemory index");
     return ReadByte(index);
-}
-
-uint8_t THexEditor::ReadByte(int pos)
-{
-    uint8_t b = 0;
-    FWorkStream->Seek(pos);
-    FWorkStream->Read(&b, 1);
-    return b;
-}
-
-void THexEditor::WriteByte(int pos, uint8_t b)
-{
-    FWorkStream->Seek(pos);
-    FWorkStream->Write(&b, 1);
-}
-
-void THexEditor::ReadBuffer(void* buffer, int pos, int count)
-{
-    FWorkStream->Seek(pos);
-    FWorkStream->Read(buffer, count);
-}
-
-void THexEditor::WriteBuffer(const void* buffer, int pos, int count)
-{
-    FWorkStream->Seek(pos);
-    FWorkStream->Write(buffer, count);
-}
-
-void THexEditor::MoveData(int source, int target, int count)
-{
-    // Moves in bounded chunks, in the direction that never overwrites bytes
-    // still to be read, so memory stays flat for any run length.
-    if (count <= 0 || source == target) return;
-    std::vector<uint8_t> buffer((size_t)std::min(count, MoveChunk));
-    int done = 0;
-    while (done < count) {
-        int n = std::min(count - done, MoveChunk);
-        int offset = target < source ? done : count - done - n;
-        ReadBuffer(buffer.data(), source + offset, n);
-        WriteBuffer(buffer.data(), target + offset, n);
-        done += n;
-    }
-}
-
-void THexEditor::LoadCache(int pos)
-{
-    if (FCacheStart != -1 && FCacheStart <= pos && (int64_t)pos + FBytesPerLine <= (int64_t)FCacheStart + CacheSize)
-        return;
-    FSizeCache = -1;
-    int start = std::max(0, pos - CacheSize / 2);
-    FWorkStream->Seek(start);
-    FWorkStream->Read(FCache.data(), CacheSize);
-    FCacheStart = start;
-}
-
-void THexEditor::UpdateCache(int pos, uint8_t b)
-{
-    if (FCacheStart != -1 && FCacheStart <= pos && (int64_t)pos + FBytesPerLine <= (int64_t)FCacheStart + CacheSize)
-        FCache[pos - FCacheStart] = b;
 }
 
 bool THexEditor::IsInsertMode() const
@@ -250,9 +130,7 @@ void THexEditor::SetNoSizeChange(bool value)
 void THexEditor::ResetUndo()
 {
     FUndoFlag = false;
-    FUndoDescription = "No Undo";
-    FUndoCount = 0;
-    FUndoStream.reset();
+    FJournal.Reset();
     if (OnStateChanged) OnStateChanged(this);
 }
 

@@ -1,32 +1,31 @@
 #pragma once
 // THexEditor: a grid control that shows and edits one document of bytes kept
-// in a temporary working copy on disk. Its implementation is split by concern:
-// HexEditor.cpp (shell, working copy, notification), HexLayout.cpp (columns and
-// position mapping), HexSelection.cpp (cursor, selection, markers), HexFind.cpp,
-// Translation.cpp (character sets), HexEditing.cpp (edits and undo journal),
-// HexKeyboard.cpp and HexDrawing.cpp.
+// in a temporary working copy on disk. It owns plain parts that need no widget:
+// the document (HexDocument.h), the undo journal (UndoJournal.h), the column
+// scheme (CellLayout.h) and the character sets (CharCodec.h). The control's
+// own members are split by concern: HexEditor.cpp (shell, loading,
+// notification), HexLayout.cpp, HexSelection.cpp, HexFind.cpp, Translation.cpp,
+// HexEditing.cpp, HexUndo.cpp, HexKeyboard.cpp and HexDrawing.cpp.
+#include "CellLayout.h"
+#include "CharCodec.h"
 #include "Classes.h"
 #include "Colors.h"
-#include "Files.h"
 #include "Grid.h"
+#include "HexDocument.h"
+#include "UndoJournal.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 enum TCaretStyle : uint8_t { csFull, csLeftLine, csBottomLine };
 enum TOffsetDisplayStyle : uint8_t { odHex, odDec, odOctal, odNone };
-enum TTranslationType : uint8_t { ttAnsi, ttDos8, ttASCII, ttMac, ttEBCDIC };
 
 // The private message that carries the state-changed notification.
 constexpr uint32_t WM_STATECHANGED = WM_USER + 2;
-
-// The largest document the control holds: positions are signed 32-bit.
-constexpr int64_t MaxDocumentSize = 2147483647;
-
-class TFileStream;
 
 class THexEditor : public TCustomGrid {
     Q_OBJECT
@@ -41,17 +40,19 @@ public:
     void CreateEmptyFile(const std::string& docName);
     void FreeStorage();
     void EnsureStream();
-    int DataSize();
+    int DataSize() { return FDocument.DataSize(); }
     uint8_t GetMemory(int index);
-    uint8_t ReadByte(int pos);
-    void WriteByte(int pos, uint8_t b);
-    void ReadBuffer(void* buffer, int pos, int count);
-    void WriteBuffer(const void* buffer, int pos, int count);
-    void MoveData(int source, int target, int count);
-    void LoadCache(int pos);
-    void UpdateCache(int pos, uint8_t b);
+    uint8_t ReadByte(int pos) { return FDocument.ReadByte(pos); }
+    void WriteByte(int pos, uint8_t b) { FDocument.WriteByte(pos, b); }
+    void ReadBuffer(void* buffer, int pos, int count) { FDocument.ReadBuffer(buffer, pos, count); }
+    void WriteBuffer(const void* buffer, int pos, int count) { FDocument.WriteBuffer(buffer, pos, count); }
+    void MoveData(int source, int target, int count) { FDocument.MoveData(source, target, count); }
+    void LoadCache(int pos) { FDocument.LoadCache(pos, BytesPerLine()); }
+    void UpdateCache(int pos, uint8_t b) { FDocument.UpdateCache(pos, b, BytesPerLine()); }
     const std::string& DocName() const { return FDocName; }
-    const std::string& WorkFileName() const { return FWorkFileName; }
+    const std::string& WorkFileName() const { return FDocument.WorkFileName(); }
+    // Told the bytes copied so far while a file is loaded; it may raise to cancel the load.
+    std::function<void(int64_t done, int64_t total)> OnLoadProgress;
 
     bool IsInsertMode() const;
     bool AllowInsertMode() const { return FAllowInsertMode; }
@@ -63,6 +64,7 @@ public:
     TNotifyEvent OnStateChanged;
 
     // ---- layout and position mapping ----
+    // The position a cell shows; notes the cell's pane in FInCharPane.
     int PositionAtCell(int col, int row);
     int LineOfPosition(int pos) const;
     TPoint CellOfPosition(int pos, bool inCharPane) const; // X = column, Y = row
@@ -72,7 +74,7 @@ public:
     void UpdateGridSize();
     void AdjustMetrics();
     void CalcOffsetWidth();
-    int BytesPerLine() const { return FBytesPerLine; }
+    int BytesPerLine() const { return FLayout.BytesPerLine(); }
     void SetBytesPerLine(int value);
     int BytesPerColumn() const { return FNibblesPerGroup / 2; }
     void SetBytesPerColumn(int value);
@@ -123,12 +125,12 @@ public:
     void DeleteSelection();
     void DeleteOneByte(bool backwards);
     bool IsByteChanged(int pos) const;
-    const std::string& UndoDescription() const { return FUndoDescription; }
+    const std::string& UndoDescription() const { return FJournal.Description(); }
     bool CanUndo() const { return FUndoFlag; }
     bool Modified() const { return FModified; }
-    int UndoRecordCount() const { return FUndoCount; }
-    const TMemoryStream* UndoStream() const { return FUndoStream.get(); }
-    const TBits& ChangedBytes() const { return FChangedBytes; }
+    int UndoRecordCount() const { return FJournal.Count(); }
+    const TMemoryStream* UndoStream() const { return FJournal.Stream(); }
+    const TBits& ChangedBytes() const { return FDocument.ChangedBytes(); }
 
     // ---- keyboard ----
     void WMChar(uint8_t ch) override;
@@ -171,10 +173,10 @@ public:
     int CharWidth() const { return FCharWidth; }
     int RowHeight() const { return FRowHeight; }
     int OffsetChars() const { return FOffsetChars; }
-    int HexColumnCount() const { return FHexColumnCount; }
+    int HexColumnCount() const { return FLayout.HexColumnCount(); }
     int NibblesPerGroup() const { return FNibblesPerGroup; }
     bool InCharPane() const { return FInCharPane; }
-    int CacheStart() const { return FCacheStart; }
+    int CacheStart() const { return FDocument.CacheStart(); }
     int SelAnchorField() const { return FSelAnchor; }
     int SelStartField() const { return FSelStart; }
     int SelEndField() const { return FSelEnd; }
@@ -189,9 +191,9 @@ private:
     void GetDeleteRange(int& first, int& end, int& col, int& row);
     void InsertData(const uint8_t* data, int count, int pos);
     void AppendData(const uint8_t* data, int count);
-    void DropOldestUndo();
-    void CreateWorkStream();
     void SelectNewBytes(int pos, int count);
+    // Notes in FInCharPane whether the column is in the character pane.
+    void NotePane(int col) { FInCharPane = FLayout.InCharPane(col); }
     void WriteCellText(const TRect& rect, const std::string& text, TColor textColor, TColor background);
     void MoveCaretOffScreen();
     // Stores a display setting and repaints; an unchanged value does nothing.
@@ -208,30 +210,21 @@ private:
     bool FInsertMode = false;
     TBitmap FCaretBitmap;
     std::unique_ptr<TColors> FColors;
-    int FBytesPerLine = 16;
+    TCellLayout FLayout; // the column scheme for BytesPerLine
     int FOffsetChars = -1;
-    int FHexColumnCount = 32;
-    int FSizeCache = -1;
-    std::unique_ptr<TFileStream> FWorkStream;
     int FSwapNibbles = 0;
     bool FFocusFrame = true;
-    std::unique_ptr<TMemoryStream> FUndoStream;
     int FNibblesPerGroup = 4;
     bool FInCharPane = false;
-    std::vector<uint8_t> FCache;
-    int FCacheStart = -1;
+    THexDocument FDocument;
+    THexUndoJournal FJournal;
     std::string FDocName = "---";
-    std::string FWorkFileName;
-    TFileId FWorkFileId; // the file this control made under FWorkFileName
-    TBits FChangedBytes;
     std::array<int, 10> FMarkers;
     int FSelStart = -1;
     int FSelAnchor = -1;
     int FSelEnd = -1;
     bool FSelecting = false;
     bool FUndoFlag = false;
-    std::string FUndoDescription = "No Undo";
-    int FUndoCount = 0;
     TTranslationType FTranslation = ttAnsi;
     bool FModified = false;
     TOffsetDisplayStyle FOffsetDisplay = odHex;
@@ -249,8 +242,6 @@ private:
 };
 
 // Unit-level helpers.
-std::string MakeTempFileName();
-bool CheckFileAccess(const std::string& fileName);
 std::string OctalString(int value);
 std::string PadLeft(char fill, const std::string& text, int length);
 // Shared by all editors: guards CheckCellMove against its own re-entry.

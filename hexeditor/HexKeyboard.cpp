@@ -84,7 +84,7 @@ void THexEditor::KeyDown(uint16_t& key, TShiftState shift)
         key = 0;
         FInsertMode = !FInsertMode;
         if (FAutoCaretMode) SetAutoCaretMode(true);
-        FChangedBytes.SetSize(0);
+        FDocument.ForgetChangesFrom(0);
         Invalidate();
         PostStateChanged();
         return;
@@ -144,13 +144,13 @@ bool THexEditor::HandleNavigationKey(TShiftState shift, uint8_t key)
         }
         return true;
     case VK_HOME: {
-        const int col = charPane ? CounterpartColumn(2, FInCharPane) : 2;
+        const int col = charPane ? FLayout.FirstCharCol() : TCellLayout::FirstHexCol;
         MoveColRow(col, ctrl ? 0 : Row(), true, true);
         return true;
     }
     case VK_END:
         if (ctrl) moveToPosition(DataSize() - 1);
-        else moveToPosition(std::min(PositionAtCell(2, Row() + 1) - 1, DataSize() - 1));
+        else moveToPosition(std::min(FLayout.LineStart(Row() + 1) - 1, DataSize() - 1));
         return true;
     case VK_LEFT:
         if (ctrl) return false;
@@ -197,7 +197,7 @@ bool THexEditor::HandleNavigationKey(TShiftState shift, uint8_t key)
     if (shift != ssCtrl) return false;
     ResetSelection(true);
     const int row = GetMarker(digit);
-    if (row < RowCount()) MoveColRow(2, row, true, true);
+    if (row < RowCount()) MoveColRow(TCellLayout::FirstHexCol, row, true, true);
     else SetMarker(digit, -1); // its row is gone with the data it marked
     return true;
 }

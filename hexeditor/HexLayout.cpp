@@ -5,6 +5,7 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <climits>
 
 std::string OctalString(int value)
@@ -26,60 +27,53 @@ std::string PadLeft(char fill, const std::string& text, int length)
 
 int THexEditor::PositionAtCell(int col, int row)
 {
-    FInCharPane = col > FHexColumnCount + 2;
-    int64_t base = (int64_t)LineStart(row);
-    int64_t p = FInCharPane ? base + col - (FHexColumnCount + 3) : base + (col - 2) / 2;
-    if (p < 0) return 0;
-    return p > INT_MAX ? INT_MAX : (int)p;
+    NotePane(col);
+    return FLayout.PositionAt(col, row);
 }
 
 int THexEditor::LineOfPosition(int pos) const
 {
-    return pos / FBytesPerLine;
+    return FLayout.LineOf(pos);
 }
 
 TPoint THexEditor::CellOfPosition(int pos, bool inCharPane) const
 {
-    if (pos < 0) return {2, 0};
-    int row = LineOfPosition(pos);
-    int k = pos % FBytesPerLine;
-    return {inCharPane ? FHexColumnCount + 3 + k : 2 + 2 * k, row};
+    const TCell cell = FLayout.CellOf(pos, inCharPane);
+    return {cell.Col, cell.Row};
 }
 
 int THexEditor::CounterpartColumn(int col, bool& inCharPane) const
 {
-    inCharPane = col > FHexColumnCount + 2;
-    if (inCharPane) return 2 * (col - (FHexColumnCount + 3)) + 2;
-    return (col - 2) / 2 + FHexColumnCount + 3;
+    inCharPane = FLayout.InCharPane(col);
+    return FLayout.Counterpart(col);
 }
 
 int THexEditor::LineStart(int row) const
 {
-    return (int)std::min<int64_t>((int64_t)row * FBytesPerLine, INT_MAX);
+    return FLayout.LineStart(row);
 }
 
 int THexEditor::GetLineLength(int) const
 {
-    return FBytesPerLine;
+    return BytesPerLine();
 }
 
 void THexEditor::UpdateGridSize()
 {
-    FSizeCache = -1;
+    FDocument.DropWindow();
     int size = DataSize();
-    if (size < FChangedBytes.Size()) FChangedBytes.SetSize(size);
-    const int n = FBytesPerLine;
+    FDocument.ForgetChangesFrom(size);
+    // The grid keeps its current cell valid through each step.
     if (size >= 1) {
-        SetRowCount((int)(((int64_t)size + n - 1) / n));
-        SetColCount(3 * n + 3);
-        SetFixedCols(2);
+        SetRowCount(FLayout.RowsFor(size));
+        SetColCount(FLayout.ColCount());
+        SetFixedCols(TCellLayout::FixedCols);
     } else {
-        SetFixedCols(2);
+        SetFixedCols(TCellLayout::FixedCols);
         SetRowCount(1);
-        SetColCount(3 * n + 3);
+        SetColCount(FLayout.ColCount());
     }
     SetFixedRows(0);
-    FCacheStart = -1;
     AdjustMetrics();
 }
 
@@ -89,11 +83,11 @@ void THexEditor::AdjustMetrics()
     canvas->Font = Font();
     FCharWidth = canvas->TextWidth("w");
     CalcOffsetWidth();
-    SetColWidths(1, FShowMarkerColumn ? FCharWidth : 0);
-    const int lastDigit = 2 * FBytesPerLine + 1;
-    for (int c = 2; c <= lastDigit; ++c)
+    SetColWidths(TCellLayout::MarkerCol, FShowMarkerColumn ? FCharWidth : 0);
+    // The last digit column of each group is twice as wide: the space between groups.
+    for (int c = TCellLayout::FirstHexCol; c <= FLayout.LastHexCol(); ++c)
         SetColWidths(c, c % FNibblesPerGroup == 1 ? 2 * FCharWidth : FCharWidth);
-    for (int c = lastDigit + 1; c <= 3 * FBytesPerLine + 2; ++c) SetColWidths(c, FCharWidth);
+    for (int c = FLayout.GapCol(); c < FLayout.ColCount(); ++c) SetColWidths(c, FCharWidth);
     FRowHeight = canvas->TextHeight("yY") + 2;
     SetDefaultRowHeight(FRowHeight);
 }
@@ -112,7 +106,7 @@ void THexEditor::CalcOffsetWidth()
     case odDec: FOffsetChars = (int)std::to_string(last).size() + 1; break;
     default: FOffsetChars = (int)OctalString(last).size() + 3; break;
     }
-    SetColWidths(0, FOffsetChars * FCharWidth);
+    SetColWidths(TCellLayout::OffsetCol, FOffsetChars * FCharWidth);
 }
 
 namespace {
@@ -130,12 +124,11 @@ private:
 void THexEditor::SetBytesPerLine(int value)
 {
     if (value < 1 || value > 256) throw Exception("Invalid BytesPerLine argument");
-    if (value == FBytesPerLine) return;
+    if (value == BytesPerLine()) return;
     TPaintLock lock(this);
     const int anchor = FSelAnchor, start = FSelStart, end = FSelEnd;
     const int p = PositionAtCell(Col(), Row());
-    FBytesPerLine = value;
-    FHexColumnCount = 2 * value;
+    FLayout = TCellLayout(value);
     UpdateGridSize();
     TPoint cell = CellOfPosition(p, FInCharPane);
     MoveColRow(cell.X, cell.Y, true, true);

@@ -25,7 +25,7 @@ public:
 bool THexEditor::SelectCell(int col, int row)
 {
     const int oldRow = Row();
-    if (DataSize() <= 0) return col == 2 && row == 0;
+    if (DataSize() <= 0) return col == TCellLayout::FirstHexCol && row == 0;
     if (!CheckCellMove(col, row)) return false;
     // The base class repaints the two cursor cells; their mirrors in the other pane are ours.
     bool pane;
@@ -49,14 +49,14 @@ bool THexEditor::CheckCellMove(int col, int row)
     const int p = PositionAtCell(col, row);
     if (p >= DataSize()) {
         // Past the data: the cursor goes to the last byte, in the pane it was in.
-        PositionAtCell(Col(), Row());
+        NotePane(Col());
         const TPoint last = CellOfPosition(DataSize() - 1, FInCharPane);
         MoveColRow(last.X, last.Y, true, true);
         ok = false;
-    } else if (col == FHexColumnCount + 2) {
+    } else if (col == FLayout.GapCol()) {
         // The gap column holds no byte; a click there lands on the last digit column.
         ok = false;
-        if (KeyIsDown(VK_LBUTTON)) MoveColRow(std::max(2, col - 1), row, true, true);
+        if (KeyIsDown(VK_LBUTTON)) MoveColRow(FLayout.LastHexCol(), row, true, true);
     }
     return ok;
 }
@@ -104,7 +104,7 @@ void THexEditor::ExtendSelection(int oldCol, int oldRow, int newCol, int newRow)
 void THexEditor::RepaintRange(int a, int b)
 {
     HandleNeeded();
-    InvalidateRect(BoxRect(2, LineOfPosition(a), ColCount() - 1, LineOfPosition(b)));
+    InvalidateRect(BoxRect(TCellLayout::FirstHexCol, LineOfPosition(a), ColCount() - 1, LineOfPosition(b)));
 }
 
 bool THexEditor::IsSelected(int pos) const
@@ -135,7 +135,7 @@ void THexEditor::SetSelStart(int pos)
 {
     if (pos < 0 || pos >= DataSize()) throw Exception("Invalid SelStart");
     ResetSelection(true);
-    PositionAtCell(Col(), Row());
+    NotePane(Col());
     const TPoint cell = CellOfPosition(pos, FInCharPane);
     MoveColRow(cell.X, cell.Y, true, true);
 }
@@ -144,7 +144,7 @@ void THexEditor::SetSelEnd(int pos)
 {
     if (pos < 0 || pos >= DataSize()) throw Exception("Invalid SelEnd");
     ResetSelection(true);
-    PositionAtCell(Col(), Row());
+    NotePane(Col());
     const TPoint cell = CellOfPosition(pos, FInCharPane);
     ExtendSelection(Col(), Row(), cell.X, cell.Y);
 }

@@ -20,6 +20,11 @@ std::string InOutErrorText(int code)
 
 EInOutError::EInOutError(int code) : Exception(InOutErrorText(code)), ErrorCode(code) {}
 
+ENotRegularFile::ENotRegularFile(const std::string& kind) : EInOutError(5)
+{
+    Message = "Keine reguläre Datei, sondern " + kind;
+}
+
 int InOutCodeFromErrno(int err)
 {
     switch (err) {

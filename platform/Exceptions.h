@@ -19,6 +19,13 @@ public:
     int ErrorCode;
 };
 
+// A pipe, socket or device where a file to read was expected; the message
+// names the kind: "Keine reguläre Datei, sondern ein Gerät".
+class ENotRegularFile : public EInOutError {
+public:
+    explicit ENotRegularFile(const std::string& kind);
+};
+
 // German text of an in/out error code ("E/A-Fehler %d" for unknown codes).
 std::string InOutErrorText(int code);
 

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -22,17 +23,44 @@ TUntypedFile::~TUntypedFile()
     if (FFd >= 0) ::close(FFd);
 }
 
+namespace {
+const char* FileTypeName(mode_t mode)
+{
+    if (S_ISFIFO(mode)) return "eine Pipe";
+    if (S_ISSOCK(mode)) return "ein Socket";
+    return "ein Gerät";
+}
+} // namespace
+
+TReadFile::TReadFile(const std::string& name)
+{
+    FFd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (FFd < 0) Fail();
+    struct stat st;
+    if (::fstat(FFd, &st) != 0) {
+        const int err = errno;
+        ::close(FFd);
+        throw EInOutError(InOutCodeFromErrno(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(FFd);
+        if (S_ISDIR(st.st_mode)) throw EInOutError(5);
+        throw ENotRegularFile(FileTypeName(st.st_mode));
+    }
+    FSize = (int64_t)st.st_size;
+}
+
+TReadFile::~TReadFile()
+{
+    ::close(FFd);
+}
+
 void TUntypedFile::Reset(const std::string& name)
 {
     if (FFd >= 0) Close();
-    FFd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    TReadFile file(name);
+    FFd = ::dup(file.Handle());
     if (FFd < 0) Fail();
-    struct stat st;
-    if (::fstat(FFd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(FFd);
-        FFd = -1;
-        throw EInOutError(5);
-    }
 }
 
 void TUntypedFile::Rewrite(const std::string& name)
@@ -164,26 +192,50 @@ int64_t TFileStream::Size() const
     return ::fstat(FFd, &st) == 0 ? (int64_t)st.st_size : 0;
 }
 
-bool TFileStream::CopyFrom(const std::string& source)
+namespace {
+// Copies up to count bytes from in at *from to out at the same offset, and
+// advances *from; returns the bytes copied, 0 at the end of the source.
+int64_t CopyRun(int in, int out, int64_t* from, int64_t count)
 {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    bool ok = true;
     for (;;) {
         // copy_file_range lets the kernel move the bytes (or share extents).
-        ssize_t n = ::copy_file_range(in, nullptr, FFd, nullptr, 1 << 30, 0);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) { ok = false; break; }
+        loff_t inOff = *from, outOff = *from;
+        ssize_t n = ::copy_file_range(in, &inOff, out, &outOff, (size_t)count, 0);
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
             // Fall back to sendfile on file systems without copy_file_range.
-            n = ::sendfile(FFd, in, nullptr, 1 << 30);
-            if (n == 0) break;
-            if (n < 0) { ok = false; break; }
+            off_t offset = *from;
+            if (::lseek(out, *from, SEEK_SET) < 0) return -1;
+            n = ::sendfile(out, in, &offset, (size_t)count);
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n > 0) *from += n;
+        return n;
+    }
+}
+} // namespace
+
+void TFileStream::CopyFrom(const TReadFile& source, const TCopyProgress& progress)
+{
+    constexpr int64_t Chunk = 16 << 20; // small enough for a lively progress bar
+    const int in = source.Handle();
+    int64_t size = source.Size();
+    int64_t pos = 0;
+    while (pos < size) {
+        // Holes stay holes: only the runs of data are copied.
+        int64_t data = ::lseek(in, pos, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) break;
+        if (data < 0) data = pos;
+        int64_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0 || hole > size) hole = size;
+        pos = data;
+        while (pos < hole) {
+            const int64_t n = CopyRun(in, FFd, &pos, std::min(Chunk, hole - pos));
+            if (n < 0) Fail();
+            if (n == 0) hole = size = pos; // the source ended early
+            if (progress) progress(pos, source.Size());
         }
     }
-    ::close(in);
-    return ok;
+    SetSize(size);
 }
 
 TFileId TFileStream::Id() const

@@ -3,7 +3,32 @@
 // routines), the exclusively locked file stream of the working copy, and the
 // few file-system calls the control makes.
 #include <cstdint>
+#include <functional>
 #include <string>
+
+// An existing regular file opened for reading only: the one way this program
+// opens a file it reads. The open never blocks (a pipe with no writer would
+// wait for one forever), and the type is checked on the open descriptor, so
+// nothing can be put under the name between check and use. A pipe, socket or
+// device raises ENotRegularFile, a folder EInOutError 5, any other failure the
+// EInOutError of its errno.
+class TReadFile {
+public:
+    explicit TReadFile(const std::string& name);
+    ~TReadFile();
+    TReadFile(const TReadFile&) = delete;
+    TReadFile& operator=(const TReadFile&) = delete;
+
+    int Handle() const { return FFd; }
+    int64_t Size() const { return FSize; }
+
+private:
+    int FFd = -1;
+    int64_t FSize = 0;
+};
+
+// Progress of a long copy: bytes done of the total. It may raise to cancel.
+using TCopyProgress = std::function<void(int64_t done, int64_t total)>;
 
 struct TFileId;
 
@@ -53,8 +78,9 @@ public:
     int64_t Size() const;
     void SetSize(int64_t size);
     int64_t Position() const { return FPos; }
-    // Appends the whole contents of another file; false when it cannot be read or written.
-    bool CopyFrom(const std::string& source);
+    // Appends the whole contents of an open file, reporting progress after
+    // each chunk; raises EInOutError when it cannot be read or written.
+    void CopyFrom(const TReadFile& source, const TCopyProgress& progress);
     TFileId Id() const;
 
 private:

@@ -168,14 +168,19 @@ TEST_F(MainFormTest, ProgressBarShowsThePositionDuringARunOnly)
     };
     QObject::connect(Form->StatusBar1, &QStatusBar::messageChanged, record);
     Form->OnRipProgress = [&](const std::string&, int64_t, int64_t) { record(); };
+    const auto showLoadProgress = Form->HexEditor1->OnLoadProgress;
+    Form->HexEditor1->OnLoadProgress = [&](int64_t done, int64_t total) {
+        showLoadProgress(done, total);
+        record();
+    };
     const int size = 4 << 20; // four videos of 1 MiB, each copied in one chunk and a rest
     RunOn(Dir.Write("container.bin", WithSignatures(size, {{0, "BIKi"}, {1 << 20, "BIKi"}, {2 << 20, "BIKi"},
                                                            {3 << 20, "BIKi"}})));
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(Form->StatusText(), "Daten erfolgreich extrahiert!");
-    // The loading text, "Engine gestartet." and the extraction text at the
-    // start; two chunks per video; the last text at the end.
-    const std::vector<int> expected = {0, 0, 0, 250, 250, 500, 500, 750, 750, 1000, 1000, 1000};
+    // The loading text; the load (one chunk); "Engine gestartet." and the
+    // extraction text; two chunks per video; the last text at the end.
+    const std::vector<int> expected = {0, 1000, 0, 0, 250, 250, 500, 500, 750, 750, 1000, 1000, 1000};
     EXPECT_EQ(values, expected);
     EXPECT_GT(bar->geometry().left(), Form->StatusBar1->width() / 2);
     EXPECT_LE(bar->height(), 12);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <filesystem>
 #include <thread>
 
@@ -95,24 +97,38 @@ TEST_F(ProgramTest, Options)
     EXPECT_EQ(Process.readAllStandardOutput().toStdString().rfind("Aufruf: reeltrawl [DATEI]\n", 0), 0u);
 }
 
-// Stopped in the middle of a Track file, the program removes it and its
-// working copy, and ends with 128 + the signal.
-TEST_F(ProgramTest, SignalDuringTheExtractionLeavesNoShortTrackFileAndNoWorkingCopy)
+// Stopped while loading or in the middle of a Track file, the program
+// removes its working copy and the Track file, and ends with 128 + the signal.
+TEST_F(ProgramTest, SignalDuringARunLeavesNoWorkingCopyAndNoShortTrackFile)
 {
-    const int64_t size = 256 << 20; // one video of 256 MiB, copied a MiB at a time
-    const std::string file = Dir.Write("container.bin", {'B', 'I', 'K', 'i'});
-    fs::resize_file(file, size);
-    Start({file});
-    WaitForTrack(1);
-    ::kill((pid_t)Process.processId(), SIGSTOP);
-    const int64_t written = TrackSize();
-    ::kill((pid_t)Process.processId(), SIGTERM);
-    ::kill((pid_t)Process.processId(), SIGCONT);
-    EXPECT_EQ(Finish(), 128 + SIGTERM);
-    EXPECT_GT(written, 0);
-    EXPECT_LT(written, size); // it was stopped while writing
-    EXPECT_EQ(TrackSize(), -1);
-    EXPECT_EQ(WorkingCopyCount(), 0u);
+    const int64_t size = 256 << 20; // one video, copied a chunk at a time
+    Bytes data((size_t)size, 'x');
+    std::copy_n("BIKi", 4, data.begin());
+    const std::string file = Dir.Write("container.bin", data);
+    data = {};
+    const auto workingCopySize = [&]() -> int64_t {
+        for (const auto& entry : fs::directory_iterator(Temp))
+            if (entry.path().extension() == ".HEXW") return (int64_t)entry.file_size();
+        return -1;
+    };
+    const std::vector<std::pair<const char*, std::function<int64_t()>>> phases = {
+        {"loading", workingCopySize},
+        {"extracting", [&] { return TrackSize(); }},
+    };
+    for (const auto& [phase, progress] : phases) {
+        SCOPED_TRACE(phase);
+        Start({file});
+        for (int i = 0; i < 60000 && progress() <= 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill((pid_t)Process.processId(), SIGSTOP);
+        const int64_t done = progress();
+        ::kill((pid_t)Process.processId(), SIGTERM);
+        ::kill((pid_t)Process.processId(), SIGCONT);
+        EXPECT_EQ(Finish(), 128 + SIGTERM);
+        EXPECT_GT(done, 0);
+        EXPECT_LT(done, size); // it was stopped halfway
+        EXPECT_EQ(TrackSize(), -1);
+        EXPECT_EQ(WorkingCopyCount(), 0u);
+    }
 }
 
 // Told to end while idle (Ctrl+C in the terminal, a closed terminal), the

@@ -1,17 +1,29 @@
-// The viewer window: it renders a file through the real canvas without
-// complaints from Qt, its settings reach the editor, and its status bar
-// follows the editor's state.
+// The viewer window driven as a user would, with scripted dialogs: it renders
+// through the real canvas, its settings reach the editor and give the
+// keyboard back, its menus open, find, go to and guard unsaved changes, and
+// its title and status bar follow the editor.
 #include "TestSupport.h"
+#include "ViewerStatusBar.h"
 #include "ViewerWindow.h"
 
 #include "Application.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QStyleOptionSpinBox>
+#include <QTest>
+#include <QUrl>
 
 namespace {
 QStringList Complaints;
@@ -34,6 +46,41 @@ public:
     bool OpenFile(const std::string&, std::string&) override { return false; }
 };
 
+// Answers the viewer's questions from queues; a question nobody scripted
+// fails the test and is cancelled.
+class TScriptedDialogs : public TViewerDialogs {
+public:
+    std::deque<TUnsavedAnswer> Unsaved;
+    std::deque<std::string> SaveNames;
+    std::deque<TFindQuery> Finds;
+    std::deque<QString> Offsets;
+    int UnsavedAsked = 0;
+
+    TUnsavedAnswer AskUnsaved(const std::string&) override
+    {
+        ++UnsavedAsked;
+        TUnsavedAnswer answer = TUnsavedAnswer::Cancel;
+        Take(Unsaved, answer, "unsaved-changes question");
+        return answer;
+    }
+    bool SaveFileName(std::string& fileName) override { return Take(SaveNames, fileName, "save dialog"); }
+    bool AskFind(TFindQuery& query) override { return Take(Finds, query, "find dialog"); }
+    bool AskOffset(QString& text) override { return Take(Offsets, text, "go-to dialog"); }
+
+private:
+    template <class T>
+    static bool Take(std::deque<T>& queue, T& answer, const char* what)
+    {
+        if (queue.empty()) {
+            ADD_FAILURE() << "unexpected " << what;
+            return false;
+        }
+        answer = queue.front();
+        queue.pop_front();
+        return true;
+    }
+};
+
 // Pixels clearly in the blue of the first digit group.
 int BluePixels(const QImage& image)
 {
@@ -45,45 +92,98 @@ int BluePixels(const QImage& image)
         }
     return n;
 }
+
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto interaction = std::make_unique<TScripted>();
+        Boxes = interaction.get();
+        FPrevious = Application().SetInteraction(std::move(interaction));
+        auto dialogs = std::make_unique<TScriptedDialogs>();
+        Dialogs = dialogs.get();
+        Window.SetDialogs(std::move(dialogs));
+        Window.show();
+        ProcessEvents();
+    }
+    void TearDown() override { Application().SetInteraction(std::move(FPrevious)); }
+
+    // The action of a menu, found by the texts the user reads.
+    QAction* Action(const QString& menu, const QString& text)
+    {
+        for (QAction* m : Window.menuBar()->actions())
+            if (m->text().remove('&') == menu)
+                for (QAction* a : m->menu()->actions())
+                    if (a->text().remove('&') == text) return a;
+        ADD_FAILURE() << "no action " << text.toStdString() << " in " << menu.toStdString();
+        static QAction none;
+        return &none;
+    }
+    std::string Field(const char* name) { return Window.statusBar()->findChild<QLabel*>(name)->text().toStdString(); }
+    // A key pressed on whatever holds the keyboard.
+    void Press(Qt::Key key)
+    {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ProcessEvents();
+    }
+    // Shown, active and with the keyboard on the editor, as after a start.
+    void ShowActive()
+    {
+        Window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+        Window.Editor()->setFocus();
+        ASSERT_TRUE(Window.Editor()->hasFocus());
+    }
+    // A typed hex digit: the byte under the cursor changes, the document is modified.
+    void EditOneByte()
+    {
+        Window.Editor()->WMChar('7');
+        ProcessEvents();
+        ASSERT_TRUE(Window.Editor()->Modified());
+    }
+
+    TempDir Dir;
+    TViewerWindow Window;
+    TScripted* Boxes = nullptr;
+    TScriptedDialogs* Dialogs = nullptr;
+
+private:
+    std::unique_ptr<TInteraction> FPrevious;
+};
 } // namespace
 
-TEST(Viewer, RendersAFileWithoutComplaints)
+TEST_F(ViewerTest, RendersAFileWithoutComplaints)
 {
-    TempDir dir;
     Bytes data(4096);
     for (size_t i = 0; i < data.size(); ++i) data[i] = (uint8_t)(i * 7);
     Complaints.clear();
     QtMessageHandler previous = qInstallMessageHandler(Collect);
 
-    TViewerWindow window;
-    ASSERT_TRUE(window.OpenFile(dir.Write("movie.dat", data)));
-    window.show();
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("movie.dat", data)));
     ProcessEvents();
-    QImage shot = window.grab().toImage();
+    QImage shot = Window.grab().toImage();
 
     qInstallMessageHandler(previous);
     EXPECT_TRUE(Complaints.isEmpty()) << Complaints.join("\n").toStdString();
     EXPECT_FALSE(shot.isNull());
-    EXPECT_EQ(window.Editor()->DataSize(), 4096);
-    EXPECT_TRUE(window.Editor()->isVisible());
+    EXPECT_EQ(Window.Editor()->DataSize(), 4096);
+    EXPECT_TRUE(Window.Editor()->isVisible());
     EXPECT_GT(BluePixels(shot), 500);
-    EXPECT_TRUE(window.windowTitle().startsWith("movie.dat"));
 }
 
-TEST(Viewer, SettingsReachTheEditorAndTheStatusFollowsIt)
+TEST_F(ViewerTest, SettingsReachTheEditorAndTheStatusFollowsIt)
 {
-    TempDir dir;
-    TViewerWindow window;
-    THexEditor& editor = *window.Editor();
-    ASSERT_TRUE(window.OpenFile(dir.Write("doc.bin", Bytes(100, 0x41))));
+    THexEditor& editor = *Window.Editor();
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", Bytes(100, 0x41))));
 
-    window.findChild<QSpinBox*>("bytesPerLine")->setValue(8);
-    window.findChild<QSpinBox*>("bytesPerColumn")->setValue(4);
-    window.findChild<QComboBox*>("offsetDisplay")->setCurrentIndex(2);
-    window.findChild<QComboBox*>("translation")->setCurrentIndex(4);
-    window.findChild<QCheckBox*>("swapNibbles")->setChecked(true);
-    window.findChild<QCheckBox*>("maskWhiteSpaces")->setChecked(false);
-    window.findChild<QCheckBox*>("allowInsertMode")->setChecked(true);
+    Window.findChild<QSpinBox*>("bytesPerLine")->setValue(8);
+    Window.findChild<QSpinBox*>("bytesPerColumn")->setValue(4);
+    Window.findChild<QComboBox*>("offsetDisplay")->setCurrentIndex(2);
+    Window.findChild<QComboBox*>("translation")->setCurrentIndex(4);
+    Window.findChild<QCheckBox*>("swapNibbles")->setChecked(true);
+    Window.findChild<QCheckBox*>("maskWhiteSpaces")->setChecked(false);
+    Window.findChild<QCheckBox*>("allowInsertMode")->setChecked(true);
     EXPECT_EQ(editor.BytesPerLine(), 8);
     EXPECT_EQ(editor.BytesPerColumn(), 4);
     EXPECT_EQ(editor.OffsetDisplay(), odOctal);
@@ -95,25 +195,238 @@ TEST(Viewer, SettingsReachTheEditorAndTheStatusFollowsIt)
     editor.SetSelStart(2);
     editor.SetSelEnd(0x11);
     ProcessEvents();
-    EXPECT_TRUE(window.StatusText().contains("Auswahl 0x2–0x11 (16 Bytes)")) << window.StatusText().toStdString();
+    EXPECT_EQ(Field("size"), "100 Bytes");
+    EXPECT_EQ(Field("selection"), "Auswahl 0x2–0x11 (16 Bytes)");
     editor.ResetSelection(true);
     ProcessEvents();
     const int cursor = editor.GetCursorPos();
-    const QString position = QString("Position 0x%1 (%2)").arg(QString::number(cursor, 16).toUpper()).arg(cursor);
-    EXPECT_TRUE(window.StatusText().contains(position)) << window.StatusText().toStdString();
-    EXPECT_TRUE(window.StatusText().contains("Keine Auswahl"));
+    EXPECT_EQ(Field("position"),
+              QString("Position 0x%1 (%2)").arg(QString::number(cursor, 16).toUpper()).arg(cursor).toStdString());
+    EXPECT_EQ(Field("selection"), "Keine Auswahl");
+    EXPECT_EQ(Field("mode"), "Überschreiben");
 }
 
-TEST(Viewer, UnreadableFileIsReportedAndTheDocumentKept)
+TEST_F(ViewerTest, UnreadableFileIsReportedAndTheDocumentKept)
 {
-    TempDir dir;
-    auto* scripted = new TScripted;
-    auto previous = Application().SetInteraction(std::unique_ptr<TInteraction>(scripted));
-    TViewerWindow window;
-    ASSERT_TRUE(window.OpenFile(dir.Write("doc.bin", Bytes(10, 1))));
-    EXPECT_FALSE(window.OpenFile(dir.File("missing.bin")));
-    EXPECT_EQ(window.Editor()->DataSize(), 10);
-    ASSERT_EQ(scripted->Messages.size(), 1u);
-    EXPECT_NE(scripted->Messages[0].find("missing.bin"), std::string::npos);
-    Application().SetInteraction(std::move(previous));
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", Bytes(10, 1))));
+    EXPECT_FALSE(Window.OpenFile(Dir.File("missing.bin")));
+    EXPECT_EQ(Window.Editor()->DataSize(), 10);
+    ASSERT_EQ(Boxes->Messages.size(), 1u);
+    EXPECT_NE(Boxes->Messages[0].find("missing.bin"), std::string::npos);
+}
+
+TEST_F(ViewerTest, MenusHoldTheActionsWithTheirKeys)
+{
+    const struct {
+        QString Menu, Text;
+        QList<QKeySequence> Keys;
+    } cases[] = {
+        {"Datei", "Öffnen...", {QKeySequence("Ctrl+O")}},
+        {"Datei", "Speichern", {QKeySequence("Ctrl+S")}},
+        {"Datei", "Speichern unter...", {QKeySequence("Ctrl+Shift+S")}},
+        {"Bearbeiten", "Rückgängig", {QKeySequence("Ctrl+Z")}},
+        {"Bearbeiten", "Wiederholen", {QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}},
+        {"Bearbeiten", "Suchen...", {QKeySequence("Ctrl+F")}},
+        {"Bearbeiten", "Weitersuchen", {QKeySequence("F3")}},
+        {"Bearbeiten", "Gehe zu...", {QKeySequence("Ctrl+G")}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Action(c.Menu, c.Text)->shortcuts(), c.Keys) << c.Text.toStdString();
+}
+
+TEST_F(ViewerTest, GoToTakesHexOrDecimalAndRefusesWhatIsOutside)
+{
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", Bytes(100, 0))));
+    THexEditor& editor = *Window.Editor();
+    const struct {
+        QString Typed;
+        int Position; // -1: refused with a message containing Message
+        std::string Message;
+    } cases[] = {
+        {"0x1F", 31, ""},     {" 0X0a ", 10, ""},
+        {"99", 99, ""},       {"0x64", -1, "außerhalb des Dokuments: 0 bis 0x63 (99)"},
+        {"100", -1, "außerhalb"}, {"99999999999999999999", -1, "außerhalb"},
+        {"-1", -1, "kein Offset"}, {"1F", -1, "kein Offset"}, {"0x", -1, "kein Offset"},
+    };
+    for (const auto& c : cases) {
+        editor.SetSelStart(50);
+        Boxes->Messages.clear();
+        Dialogs->Offsets.push_back(c.Typed);
+        Action("Bearbeiten", "Gehe zu...")->trigger();
+        ProcessEvents();
+        if (c.Position >= 0) {
+            EXPECT_EQ(editor.GetCursorPos(), c.Position) << c.Typed.toStdString();
+            EXPECT_TRUE(Boxes->Messages.empty()) << c.Typed.toStdString();
+        } else {
+            EXPECT_EQ(editor.GetCursorPos(), 50) << c.Typed.toStdString();
+            ASSERT_EQ(Boxes->Messages.size(), 1u) << c.Typed.toStdString();
+            EXPECT_NE(Boxes->Messages[0].find(c.Message), std::string::npos) << Boxes->Messages[0];
+        }
+    }
+}
+
+TEST_F(ViewerTest, FindSelectsEachMatchAndF3GoesOnToTheNext)
+{
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", WithSignatures(200, {{10, "BIKi"}, {70, "BIKi"}}))));
+    THexEditor& editor = *Window.Editor();
+    auto selection = [&] { return std::make_pair(editor.GetSelStart(), editor.GetSelEnd()); };
+
+    Dialogs->Finds.push_back({"42 49 4b", true});
+    Action("Bearbeiten", "Suchen...")->trigger();
+    EXPECT_EQ(selection(), std::make_pair(10, 12));
+    Action("Bearbeiten", "Weitersuchen")->trigger();
+    EXPECT_EQ(selection(), std::make_pair(70, 72));
+    Action("Bearbeiten", "Weitersuchen")->trigger();
+    EXPECT_EQ(selection(), std::make_pair(70, 72));
+    ASSERT_EQ(Boxes->Messages.size(), 1u);
+    EXPECT_EQ(Boxes->Messages[0], "„42 49 4b“ kommt ab Position 0x47 nicht vor.");
+
+    // In insert mode the cursor stands between bytes; the match is still selected whole.
+    Window.findChild<QCheckBox*>("allowInsertMode")->setChecked(true);
+    uint16_t insertKey = VK_INSERT;
+    editor.KeyDown(insertKey, {});
+    ASSERT_TRUE(editor.IsInsertMode());
+    editor.SetSelStart(0);
+    Dialogs->Finds.push_back({"42 49 4b", true});
+    Action("Bearbeiten", "Suchen...")->trigger();
+    EXPECT_EQ(editor.SelCount(), 3);
+    EXPECT_EQ(editor.GetSelStart(), 10);
+
+    // Text is searched in the character set shown: "BIK" in EBCDIC is C2 C9 D2.
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("ebcdic.bin", {0x40, 0x40, 0xC2, 0xC9, 0xD2, 0x40})));
+    Window.findChild<QComboBox*>("translation")->setCurrentIndex(ttEBCDIC);
+    Dialogs->Finds.push_back({"BIK", false});
+    Action("Bearbeiten", "Suchen...")->trigger();
+    EXPECT_EQ(selection(), std::make_pair(2, 4));
+
+    Boxes->Messages.clear();
+    Dialogs->Finds.push_back({"4G", true});
+    Action("Bearbeiten", "Suchen...")->trigger();
+    ASSERT_EQ(Boxes->Messages.size(), 1u);
+    EXPECT_NE(Boxes->Messages[0].find("keine Hex-Bytes"), std::string::npos) << Boxes->Messages[0];
+}
+
+// Clicking the up arrow of Bytes/Zeile or ticking "Einfügen erlaubt" hands
+// the keyboard straight back to the editor.
+TEST_F(ViewerTest, KeysReachTheEditorRightAfterAToolbarClick)
+{
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", Bytes(4096, 0))));
+    ShowActive();
+    THexEditor& editor = *Window.Editor();
+
+    auto* spin = Window.findChild<QSpinBox*>("bytesPerLine");
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.subControls = QStyle::SC_SpinBoxUp;
+    QTest::mouseClick(spin, Qt::LeftButton, {},
+                      spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin).center());
+    ProcessEvents();
+    ASSERT_EQ(spin->value(), 17);
+
+    const int before = editor.GetCursorPos();
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    EXPECT_EQ(spin->value(), 17);
+    EXPECT_EQ(editor.GetCursorPos(), before + 2 * 17);
+
+    auto* insert = Window.findChild<QCheckBox*>("allowInsertMode");
+    QTest::mouseClick(insert, Qt::LeftButton, {}, QPoint(8, insert->height() / 2));
+    ProcessEvents();
+    Press(Qt::Key_Insert);
+    EXPECT_TRUE(editor.IsInsertMode());
+}
+
+TEST_F(ViewerTest, TitleNamesTheFileAndMarksChanges)
+{
+    EXPECT_EQ(Window.windowTitle(), "Unbenannt – Reeltrawl-Ansicht");
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("movie.dat", Bytes(16, 0))));
+    EXPECT_EQ(Window.windowTitle(), "movie.dat – Reeltrawl-Ansicht");
+    EditOneByte();
+    EXPECT_EQ(Window.windowTitle(), "movie.dat* – Reeltrawl-Ansicht");
+    EXPECT_EQ(Field("unsaved"), "Ungespeicherte Änderungen");
+}
+
+TEST_F(ViewerTest, ClosingWithUnsavedChangesAsksFirst)
+{
+    const std::string path = Dir.Write("doc.bin", Bytes(16, 0));
+    ASSERT_TRUE(Window.OpenFile(path));
+    EXPECT_TRUE(Window.close()) << "nothing changed, nothing asked";
+    EXPECT_EQ(Dialogs->UnsavedAsked, 0);
+
+    Window.show();
+    ASSERT_TRUE(Window.OpenFile(path));
+    EditOneByte();
+    Dialogs->Unsaved.push_back(TUnsavedAnswer::Cancel);
+    EXPECT_FALSE(Window.close());
+    EXPECT_TRUE(Window.Editor()->Modified());
+
+    Dialogs->Unsaved.push_back(TUnsavedAnswer::Discard);
+    EXPECT_TRUE(Window.close());
+    EXPECT_EQ(ReadAll(path), Bytes(16, 0));
+    EXPECT_EQ(Dialogs->UnsavedAsked, 2);
+}
+
+TEST_F(ViewerTest, OpeningAnotherFileAsksAboutUnsavedChanges)
+{
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("first.bin", Bytes(16, 0))));
+    EditOneByte();
+    Dialogs->Unsaved.push_back(TUnsavedAnswer::Cancel);
+    EXPECT_FALSE(Window.OpenFile(Dir.Write("second.bin", Bytes(8, 0))));
+    EXPECT_EQ(Window.Editor()->DataSize(), 16);
+    Dialogs->Unsaved.push_back(TUnsavedAnswer::Discard);
+    EXPECT_TRUE(Window.OpenFile(Dir.File("second.bin")));
+    EXPECT_EQ(Window.Editor()->DataSize(), 8);
+}
+
+TEST_F(ViewerTest, DroppedFileIsOpened)
+{
+    const std::string path = Dir.Write("dropped.bin", Bytes(33, 5));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    const QPoint centre = Window.rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(Window.Editor()->DataSize(), 33);
+    EXPECT_EQ(Window.windowTitle(), "dropped.bin – Reeltrawl-Ansicht");
+
+    QMimeData text;
+    text.setText("no file");
+    QDragEnterEvent refused(centre, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
+// The longest texts there can be, a document of 2 GiB - 1 bytes almost all
+// selected, in insert mode with unsaved changes: at 500 pixels every field
+// shows a whole text, with room the full one.
+TEST_F(ViewerTest, StatusBarStaysReadableInANarrowWindow)
+{
+    Window.resize(500, 400);
+    ProcessEvents();
+    ASSERT_EQ(Window.width(), 500);
+    auto* status = Window.findChild<TViewerStatusBar*>();
+    const int max = (int)MaxDocumentSize;
+    status->Show({max, max - 1, 1, max - 1, max - 1, true, true});
+    ProcessEvents();
+    const QString expected[][2] = {
+        {"size", "2147483647 Bytes"},
+        {"position", "Pos. 0x7FFFFFFE"},
+        {"selection", "Auswahl 2147483646 Bytes"},
+        {"mode", "EINFG"},
+        {"unsaved", "Geändert"},
+    };
+    for (const auto& [name, text] : expected) {
+        const QLabel* field = status->findChild<QLabel*>(name);
+        EXPECT_EQ(field->text().toStdString(), text.toStdString());
+        EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(text)) << name.toStdString();
+        EXPECT_LE(field->geometry().right(), status->width()) << name.toStdString();
+    }
+
+    Window.resize(1400, 400);
+    ProcessEvents();
+    EXPECT_EQ(Field("position"), "Position 0x7FFFFFFE (2147483646)");
+    EXPECT_EQ(Field("selection"), "Auswahl 0x1–0x7FFFFFFE (2147483646 Bytes)");
 }

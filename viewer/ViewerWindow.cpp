@@ -1,111 +1,70 @@
 #include "ViewerWindow.h"
 
 #include "Application.h"
-#include "Exceptions.h"
 #include "HexEditor.h"
+#include "SettingsBar.h"
+#include "TypedInput.h"
+#include "ViewerStatusBar.h"
 
-#include <algorithm>
-
-#include <QCheckBox>
-#include <QComboBox>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMenuBar>
-#include <QSpinBox>
-#include <QStatusBar>
-#include <QToolBar>
+#include <QMimeData>
 
 namespace {
-QString Hex(int value)
+// The first local file among dropped data; empty when there is none.
+QString DroppedFile(const QMimeData* data)
 {
-    return "0x" + QString::number(value, 16).toUpper();
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
 }
 } // namespace
 
-TViewerWindow::TViewerWindow(QWidget* parent) : QMainWindow(parent), FEditor(new THexEditor(this))
+TViewerWindow::TViewerWindow(QWidget* parent)
+    : QMainWindow(parent), FEditor(new THexEditor(this)), FStatus(new TViewerStatusBar(this)),
+      FDialogs(std::make_unique<TQtViewerDialogs>(this))
 {
-    setWindowTitle("Reeltrawl-Ansicht");
     FEditor->Loaded();
     setCentralWidget(FEditor);
-
-    QMenu* file = menuBar()->addMenu("&Datei");
-    file->addAction("Ö&ffnen...", QKeySequence::Open, this, &TViewerWindow::OpenClick);
-    file->addAction("&Beenden", QKeySequence::Quit, this, &QWidget::close);
-    BuildToolBar();
-
-    FStatus = new QLabel(this);
-    statusBar()->addWidget(FStatus, 1);
-    statusBar()->addPermanentWidget(
-        new QLabel("Änderungen nur in der Arbeitskopie, nie gespeichert", this));
-    FEditor->OnStateChanged = [this](QObject*) { UpdateStatus(); };
-    UpdateStatus();
+    BuildMenus();
+    addToolBar(new TSettingsBar(*FEditor, this));
+    setStatusBar(FStatus);
+    setAcceptDrops(true);
+    FEditor->OnStateChanged = [this](QObject*) { StateChanged(); };
+    StateChanged();
     resize(1000, 640);
     FEditor->setFocus();
 }
 
-void TViewerWindow::BuildToolBar()
+TViewerWindow::~TViewerWindow() = default;
+
+void TViewerWindow::SetDialogs(std::unique_ptr<TViewerDialogs> dialogs)
 {
-    QToolBar* bar = addToolBar("Ansicht");
-    bar->setMovable(false);
-    auto label = [&](const QString& text) { bar->addWidget(new QLabel(text + " ", bar)); };
-    auto check = [&](const QString& text, const char* name, bool on, auto apply) {
-        auto* box = new QCheckBox(text, bar);
-        box->setObjectName(name);
-        box->setChecked(on);
-        connect(box, &QCheckBox::toggled, this, [this, apply](bool v) { Guarded([&] { apply(v); }); });
-        bar->addWidget(box);
-        bar->addSeparator();
-        return box;
-    };
+    FDialogs = std::move(dialogs);
+}
 
-    label("Zeichensatz");
-    FTranslation = new QComboBox(bar);
-    FTranslation->setObjectName("translation");
-    FTranslation->addItems({"ANSI", "DOS (OEM)", "ASCII", "Macintosh", "EBCDIC"});
-    FTranslation->setCurrentIndex(FEditor->Translation());
-    connect(FTranslation, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this](int i) { Guarded([&] { FEditor->SetTranslation((TTranslationType)i); }); });
-    bar->addWidget(FTranslation);
-    bar->addSeparator();
+void TViewerWindow::BuildMenus()
+{
+    QMenu* file = menuBar()->addMenu("&Datei");
+    file->addAction("Ö&ffnen...", QKeySequence::Open, this, &TViewerWindow::OpenClick);
+    QAction* save = file->addAction("&Speichern", QKeySequence::Save);
+    QAction* saveAs = file->addAction("Speichern &unter...", QKeySequence("Ctrl+Shift+S"));
+    file->addSeparator();
+    file->addAction("&Beenden", QKeySequence::Quit, this, &QWidget::close);
 
-    label("Offset");
-    FOffsetDisplay = new QComboBox(bar);
-    FOffsetDisplay->setObjectName("offsetDisplay");
-    FOffsetDisplay->addItems({"Hexadezimal", "Dezimal", "Oktal", "Keiner"});
-    FOffsetDisplay->setCurrentIndex(FEditor->OffsetDisplay());
-    connect(FOffsetDisplay, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this](int i) { Guarded([&] { FEditor->SetOffsetDisplay((TOffsetDisplayStyle)i); }); });
-    bar->addWidget(FOffsetDisplay);
-    bar->addSeparator();
-
-    label("Bytes/Zeile");
-    FBytesPerLine = new QSpinBox(bar);
-    FBytesPerLine->setObjectName("bytesPerLine");
-    FBytesPerLine->setRange(1, 256);
-    FBytesPerLine->setValue(FEditor->BytesPerLine());
-    connect(FBytesPerLine, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this](int v) { Guarded([&] { FEditor->SetBytesPerLine(v); }); });
-    bar->addWidget(FBytesPerLine);
-    bar->addSeparator();
-
-    label("Bytes/Spalte");
-    FBytesPerColumn = new QSpinBox(bar);
-    FBytesPerColumn->setObjectName("bytesPerColumn");
-    FBytesPerColumn->setRange(1, 256);
-    FBytesPerColumn->setValue(FEditor->BytesPerColumn());
-    connect(FBytesPerColumn, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this](int v) { Guarded([&] { FEditor->SetBytesPerColumn(v); }); });
-    bar->addWidget(FBytesPerColumn);
-    bar->addSeparator();
-
-    FSwapNibbles = check("Nibbles tauschen", "swapNibbles", FEditor->SwapNibbles(),
-                         [this](bool v) { FEditor->SetSwapNibbles(v); });
-    FMaskWhiteSpaces = check("Maskieren", "maskWhiteSpaces", FEditor->MaskWhiteSpaces(),
-                             [this](bool v) { FEditor->SetMaskWhiteSpaces(v); });
-    FAllowInsertMode = check("Einfügen erlaubt", "allowInsertMode", FEditor->AllowInsertMode(),
-                             [this](bool v) { FEditor->SetAllowInsertMode(v); });
-    // Settings are changed with the mouse; the keyboard stays with the editor.
-    for (QWidget* w : bar->findChildren<QWidget*>()) w->setFocusPolicy(Qt::ClickFocus);
+    QMenu* edit = menuBar()->addMenu("&Bearbeiten");
+    QAction* undo = edit->addAction("&Rückgängig", QKeySequence("Ctrl+Z"));
+    QAction* redo = edit->addAction("&Wiederholen");
+    redo->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
+    // Saving and undoing wait for the editor to offer them.
+    for (QAction* waiting : {save, saveAs, undo, redo}) waiting->setEnabled(false);
+    edit->addSeparator();
+    edit->addAction("&Suchen...", QKeySequence("Ctrl+F"), this, &TViewerWindow::FindClick);
+    edit->addAction("&Weitersuchen", QKeySequence("F3"), this, &TViewerWindow::FindNextClick);
+    edit->addAction("&Gehe zu...", QKeySequence("Ctrl+G"), this, &TViewerWindow::GoToClick);
 }
 
 bool TViewerWindow::OpenFile(const std::string& fileName)
@@ -116,13 +75,16 @@ bool TViewerWindow::OpenFile(const std::string& fileName)
                                  MB_OK | MB_ICONSTOP);
         return false;
     }
+    if (!MayLeaveDocument()) return false;
     bool loaded = false;
     Guarded([&] {
         FEditor->LoadFromFile(fileName);
         loaded = true;
     });
-    if (loaded) setWindowTitle(QFileInfo(QString::fromStdString(fileName)).fileName() + " – Reeltrawl-Ansicht");
-    UpdateStatus();
+    // A failed load leaves either the old document or an empty one.
+    if (loaded) FFileName = fileName;
+    else if (FEditor->DocName() == "Untitled") FFileName.clear();
+    StateChanged();
     FEditor->setFocus();
     return loaded;
 }
@@ -133,23 +95,83 @@ void TViewerWindow::OpenClick()
     if (Application().Interaction().OpenFile("Alle Dateien (*.*)|*.*", fileName)) OpenFile(fileName);
 }
 
-QString TViewerWindow::StatusText() const
+bool TViewerWindow::MayLeaveDocument()
 {
-    THexEditor& e = *FEditor;
-    QString text = QString("%1 Bytes   Position %2 (%3)").arg(e.DataSize()).arg(Hex(e.GetCursorPos())).arg(e.GetCursorPos());
-    if (e.SelCount() > 0) {
-        const int first = std::min(e.SelStartField(), e.SelEndField());
-        const int last = std::max(e.SelStartField(), e.SelEndField());
-        text += QString("   Auswahl %1–%2 (%3 Bytes)").arg(Hex(first), Hex(last)).arg(e.SelCount());
-    } else {
-        text += "   Keine Auswahl";
+    if (!FEditor->Modified()) return true;
+    switch (FDialogs->AskUnsaved(DisplayName().toStdString())) {
+    case TUnsavedAnswer::Discard: return true;
+    default: return false;
     }
-    text += e.IsInsertMode() ? "   Einfügen" : "   Überschreiben";
-    if (e.Modified()) text += "   Geändert";
-    return text;
 }
 
-void TViewerWindow::UpdateStatus()
+void TViewerWindow::closeEvent(QCloseEvent* e)
 {
-    FStatus->setText(StatusText());
+    if (MayLeaveDocument()) e->accept();
+    else e->ignore();
+}
+
+void TViewerWindow::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (!DroppedFile(e->mimeData()).isEmpty()) e->acceptProposedAction();
+}
+
+void TViewerWindow::dropEvent(QDropEvent* e)
+{
+    const QString fileName = DroppedFile(e->mimeData());
+    if (fileName.isEmpty()) return;
+    e->acceptProposedAction();
+    OpenFile(fileName.toStdString());
+}
+
+void TViewerWindow::FindClick()
+{
+    if (FDialogs->AskFind(FFindQuery)) FindFrom(FEditor->GetCursorPos());
+}
+
+void TViewerWindow::FindNextClick()
+{
+    if (FFindQuery.Text.isEmpty()) FindClick();
+    else FindFrom(FEditor->GetCursorPos() + 1);
+}
+
+void TViewerWindow::FindFrom(int pos)
+{
+    if (FFindQuery.Text.isEmpty()) return;
+    Guarded([&] {
+        const bool text = !FFindQuery.Hex;
+        std::vector<uint8_t> pattern = text ? AnsiBytes(FFindQuery.Text) : ParseHexBytes(FFindQuery.Text);
+        const int count = (int)pattern.size();
+        // Case is matched exactly: the editor folds case by ANSI rules, which
+        // would mix up letters in the other character sets.
+        const int hit = FEditor->Find(pattern.data(), count, pos, FEditor->DataSize() - 1, false, text);
+        if (hit < 0) {
+            Application().MessageBox("„" + FFindQuery.Text.toStdString() + "“ kommt ab Position 0x" +
+                                         QString::number(pos, 16).toUpper().toStdString() + " nicht vor.",
+                                     Application().Title, MB_OK);
+            return;
+        }
+        FEditor->SetSelStart(hit);
+        // In insert mode a selection ends before the byte it is extended to.
+        const int last = hit + count - 1;
+        FEditor->SetSelEnd(FEditor->IsInsertMode() && last + 1 < FEditor->DataSize() ? last + 1 : last);
+    });
+    FEditor->setFocus();
+}
+
+void TViewerWindow::GoToClick()
+{
+    if (!FDialogs->AskOffset(FOffsetText)) return;
+    Guarded([&] { FEditor->SetSelStart(ParseOffset(FOffsetText, FEditor->DataSize())); });
+    FEditor->setFocus();
+}
+
+QString TViewerWindow::DisplayName() const
+{
+    return FFileName.empty() ? "Unbenannt" : QFileInfo(QString::fromStdString(FFileName)).fileName();
+}
+
+void TViewerWindow::StateChanged()
+{
+    setWindowTitle(DisplayName() + (FEditor->Modified() ? "*" : "") + " – Reeltrawl-Ansicht");
+    FStatus->Show(StatusFactsOf(*FEditor));
 }

@@ -1,40 +1,53 @@
 #pragma once
-// A window that shows one file in a visible THexEditor, with the display
-// settings at hand and the cursor and selection in the status bar. Edits stay
-// in the editor's working copy: the control cannot save.
+// A window that shows one file in a visible THexEditor, a usable hex editor:
+// open, save, undo, find and go to from the menus, the display settings at
+// hand, the cursor and selection in the status bar.
+#include "ViewerDialogs.h"
+
+#include <memory>
 #include <string>
 
 #include <QMainWindow>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QSpinBox;
 class THexEditor;
+class TViewerStatusBar;
 
 class TViewerWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit TViewerWindow(QWidget* parent = nullptr);
+    ~TViewerWindow() override;
 
     THexEditor* Editor() const { return FEditor; }
-    // Shows the file; false with a message box when it cannot be read.
+    // Replaces the dialogs the window asks its questions with.
+    void SetDialogs(std::unique_ptr<TViewerDialogs> dialogs);
+    // Shows the file once unsaved changes are dealt with; false with a message
+    // box when it cannot be read, or when the user stays with the document.
     bool OpenFile(const std::string& fileName);
     // Asks for a file through the application's interaction.
     void OpenClick();
-    QString StatusText() const;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
-    void BuildToolBar();
-    void UpdateStatus();
+    void BuildMenus();
+    // True when the document may be replaced: unchanged, saved or discarded.
+    bool MayLeaveDocument();
+    void FindClick();
+    void FindNextClick();
+    // Selects the next match of the last query at or after pos.
+    void FindFrom(int pos);
+    void GoToClick();
+    void StateChanged();
+    QString DisplayName() const;
 
     THexEditor* FEditor;
-    QComboBox* FTranslation;
-    QComboBox* FOffsetDisplay;
-    QSpinBox* FBytesPerLine;
-    QSpinBox* FBytesPerColumn;
-    QCheckBox* FSwapNibbles;
-    QCheckBox* FMaskWhiteSpaces;
-    QCheckBox* FAllowInsertMode;
-    QLabel* FStatus;
+    TViewerStatusBar* FStatus;
+    std::unique_ptr<TViewerDialogs> FDialogs;
+    std::string FFileName; // empty while the document has no file
+    TFindQuery FFindQuery;
+    QString FOffsetText;
 };

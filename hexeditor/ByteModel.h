@@ -1,0 +1,28 @@
+#pragma once
+// What the editing operations and the undo journal need of a document's bytes:
+// its size, reads and writes at positions, moving a run, changing the size.
+// The working copy (THexDocument) is the one implementation of the control;
+// the tests hold a plain in-memory one against it.
+#include <cstdint>
+
+class TByteModel {
+public:
+    virtual ~TByteModel() = default;
+
+    virtual int DataSize() = 0;
+    // Lengthens with zero bytes or cuts off the end.
+    virtual void SetDataSize(int size) = 0;
+    virtual void ReadBuffer(void* buffer, int pos, int count) = 0;
+    // Writes inside the document; SetDataSize makes room first.
+    virtual void WriteBuffer(const void* buffer, int pos, int count) = 0;
+    // Copies count bytes from source to target; the runs may overlap.
+    virtual void MoveData(int source, int target, int count) = 0;
+
+    uint8_t ReadByte(int pos)
+    {
+        uint8_t b = 0;
+        ReadBuffer(&b, pos, 1);
+        return b;
+    }
+    void WriteByte(int pos, uint8_t b) { WriteBuffer(&b, pos, 1); }
+};

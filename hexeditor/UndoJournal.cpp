@@ -1,0 +1,120 @@
+#include "UndoJournal.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+const char* const KindDescriptions[UndoKindCount] = {"Byte changed",      "Byte(s) removed", "Insert buffer",
+                                                     "Replace selection", "Append buffer",   "Insert nibble",
+                                                     "Delete nibble",     "Convert"};
+
+void PutInt32(uint8_t* at, int32_t value)
+{
+    for (int i = 0; i < 4; ++i) at[i] = (uint8_t)((uint32_t)value >> (8 * i));
+}
+
+int32_t GetInt32(const uint8_t* at)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= (uint32_t)at[i] << (8 * i);
+    return (int32_t)v;
+}
+
+// Edits of one byte keep that byte and its changed-byte mark.
+bool KeepsOneByte(TUndoKind kind)
+{
+    return kind == TUndoKind::ByteChanged || kind == TUndoKind::InsertNibble || kind == TUndoKind::DeleteNibble;
+}
+
+// Document bytes an entry of the kind keeps.
+int DataBytes(TUndoKind kind, int first, int second)
+{
+    if (kind == TUndoKind::BytesRemoved || kind == TUndoKind::Convert) return first;
+    if (kind == TUndoKind::ReplaceSelection) return second;
+    return 1;
+}
+} // namespace
+
+bool THexUndoJournal::Permits(TUndoKind kind, int pos, int first, int second, int size, bool noSizeChange)
+{
+    const bool adds = kind == TUndoKind::InsertBuffer || kind == TUndoKind::AppendBuffer;
+    if (size <= 0 && !adds) return false;
+    if (noSizeChange) {
+        const bool keepsSize = kind == TUndoKind::ReplaceSelection
+                                   ? first == second
+                                   : kind == TUndoKind::ByteChanged || kind == TUndoKind::Convert;
+        if (!keepsSize) return false;
+    }
+    if (pos < 0 || first < 0 || second < 0) return false;
+    using namespace UndoRecord;
+    if ((int64_t)DataBytes(kind, first, second) + HeaderSize + LengthSize > INT_MAX) return false;
+    switch (kind) {
+    case TUndoKind::InsertBuffer: return first > 0 && pos <= size && (int64_t)size + first <= INT_MAX;
+    case TUndoKind::AppendBuffer: return first > 0 && pos == size && (int64_t)size + first <= INT_MAX;
+    case TUndoKind::ReplaceSelection:
+        return (int64_t)pos + second <= size && (int64_t)size - second + first <= INT_MAX;
+    default: return (int64_t)pos + DataBytes(kind, first, second) <= size;
+    }
+}
+
+void THexUndoJournal::Record(TUndoKind kind, const TUndoState& state, int pos, int first, int second,
+                             TByteModel& bytes, bool byteWasMarked)
+{
+    using namespace UndoRecord;
+    FDescription = KindDescriptions[(int)kind];
+    if (!FStream) FStream = std::make_unique<TMemoryStream>();
+    if (FCount >= MaxEntries) DropOldest();
+    TMemoryStream& journal = *FStream;
+    const int n = DataBytes(kind, first, second);
+    const int total = HeaderSize + n + LengthSize;
+    const int64_t at = journal.Size();
+    journal.SetSize(at + total);
+    uint8_t* record = journal.Memory() + at;
+    std::memset(record, 0, HeaderSize);
+    record[Kind] = (uint8_t)kind;
+    record[Modified] = state.Modified;
+    PutInt32(record + Cursor, state.Cursor);
+    record[Digit] = state.Digit;
+    record[InCharPane] = state.InCharPane;
+    PutInt32(record + SelStart, state.SelStart);
+    PutInt32(record + SelEnd, state.SelEnd);
+    PutInt32(record + SelAnchor, state.SelAnchor);
+    PutInt32(record + Pos, pos);
+    PutInt32(record + First, first);
+    PutInt32(record + Second, second);
+    uint8_t* data = record + HeaderSize;
+    if (KeepsOneByte(kind)) {
+        data[0] = bytes.ReadByte(pos);
+        record[ByteWasMarked] = byteWasMarked;
+    } else if (kind == TUndoKind::InsertBuffer || kind == TUndoKind::AppendBuffer) {
+        data[0] = 0; // nothing is overwritten
+    } else {
+        bytes.ReadBuffer(data, pos, n);
+    }
+    PutInt32(data + n, total);
+    journal.Seek(at + total);
+    ++FCount;
+}
+
+void THexUndoJournal::Reset()
+{
+    FDescription = "No Undo";
+    FCount = 0;
+    FStream.reset();
+}
+
+void THexUndoJournal::DropOldest()
+{
+    TMemoryStream& journal = *FStream;
+    uint8_t* bytes = journal.Memory();
+    const int64_t size = journal.Size();
+    int64_t offset = size, oldestEnd = size;
+    while (offset != 0) {
+        oldestEnd = offset;
+        offset -= GetInt32(bytes + offset - UndoRecord::LengthSize);
+    }
+    std::memmove(bytes, bytes + oldestEnd, (size_t)(size - oldestEnd));
+    journal.SetSize(size - oldestEnd);
+    journal.Seek(journal.Size());
+    --FCount;
+}

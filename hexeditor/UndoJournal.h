@@ -1,0 +1,80 @@
+#pragma once
+// The undo journal: one entry per edit, each a record of the state before the
+// edit followed by the entry's total length, so the journal can be walked
+// backwards without an index. At most MaxEntries are kept; the oldest goes.
+#include "ByteModel.h"
+#include "Classes.h"
+
+#include <memory>
+#include <string>
+
+enum class TUndoKind : uint8_t {
+    ByteChanged,
+    BytesRemoved,
+    InsertBuffer,
+    ReplaceSelection,
+    AppendBuffer,
+    InsertNibble,
+    DeleteNibble,
+    Convert,
+};
+constexpr int UndoKindCount = 8;
+
+// Where each field stands in an entry: little-endian 32-bit integers, single bytes.
+namespace UndoRecord {
+enum : int {
+    Kind = 0,          // TUndoKind
+    ByteWasMarked = 1, // the changed-byte mark of a one-byte edit
+    Modified = 2,      // the modified flag before the edit
+    Cursor = 3,        // the cursor's position
+    Digit = 7,         // which digit of its byte the cursor was on, hex pane only
+    InCharPane = 8,
+    SelStart = 9,
+    SelEnd = 13,
+    SelAnchor = 17,
+    Pos = 21, // the edit's arguments
+    First = 25,
+    Second = 29,
+    HeaderSize = 33, // the edit's bytes follow, then the entry's length
+    LengthSize = 4,
+};
+} // namespace UndoRecord
+
+// The editor's state an entry keeps.
+struct TUndoState {
+    bool Modified = false;
+    int Cursor = 0;
+    uint8_t Digit = 0;
+    bool InCharPane = false;
+    int SelStart = -1, SelEnd = -1, SelAnchor = -1;
+};
+
+class THexUndoJournal {
+public:
+    static constexpr int MaxEntries = 100;
+
+    // Whether an edit of the kind may be made on a document of the size: it
+    // addresses bytes inside the document, its result fits the 32-bit
+    // positions, its entry fits the 32-bit length field, and with a fixed size
+    // it changes no size.
+    static bool Permits(TUndoKind kind, int pos, int first, int second, int size, bool noSizeChange);
+
+    // Appends the entry of an edit about to be made, with the document's
+    // bytes the edit will overwrite or remove; byteWasMarked is stored for
+    // one-byte edits. The oldest entry goes when MaxEntries are kept.
+    void Record(TUndoKind kind, const TUndoState& state, int pos, int first, int second, TByteModel& bytes,
+                bool byteWasMarked);
+    void Reset();
+
+    int Count() const { return FCount; }
+    const std::string& Description() const { return FDescription; }
+    // The entries, or none before the first since the last Reset.
+    const TMemoryStream* Stream() const { return FStream.get(); }
+
+private:
+    void DropOldest();
+
+    std::unique_ptr<TMemoryStream> FStream;
+    int FCount = 0;
+    std::string FDescription = "No Undo";
+};

@@ -1,0 +1,26 @@
+#pragma once
+// The viewer's toolbar of display settings. Every change goes to the editor
+// and hands the keyboard back to it, so the arrow keys move the cursor again
+// right after a setting was clicked.
+#include <functional>
+
+#include <QToolBar>
+
+class THexEditor;
+
+class TSettingsBar : public QToolBar {
+    Q_OBJECT
+public:
+    TSettingsBar(THexEditor& editor, QWidget* parent);
+
+private:
+    // The one handler of every control: applies the change, returns the focus.
+    void Apply(const std::function<void()>& change);
+    void AddChoice(const QString& label, const char* name, const QStringList& items, int current,
+                   std::function<void(int)> set);
+    void AddNumber(const QString& label, const char* name, int current, std::function<void(int)> set);
+    void AddCheck(const QString& text, const char* name, bool current, std::function<void(bool)> set);
+    void AddLabel(const QString& text);
+
+    THexEditor& FEditor;
+};

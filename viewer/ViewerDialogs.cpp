@@ -1,0 +1,73 @@
+#include "ViewerDialogs.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+TUnsavedAnswer TQtViewerDialogs::AskUnsaved(const std::string& docName)
+{
+    QMessageBox box(QMessageBox::Question, "Reeltrawl-Ansicht",
+                    QString("„%1“ wurde geändert. Änderungen speichern?")
+                        .arg(QFileInfo(QString::fromStdString(docName)).fileName()),
+                    QMessageBox::NoButton, FWindow);
+    QPushButton* save = box.addButton("&Speichern", QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton("&Verwerfen", QMessageBox::DestructiveRole);
+    box.addButton("Abbrechen", QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.exec();
+    if (box.clickedButton() == save) return TUnsavedAnswer::Save;
+    if (box.clickedButton() == discard) return TUnsavedAnswer::Discard;
+    return TUnsavedAnswer::Cancel;
+}
+
+bool TQtViewerDialogs::SaveFileName(std::string& fileName)
+{
+    const QString chosen =
+        QFileDialog::getSaveFileName(FWindow, "Speichern unter", QString::fromStdString(fileName), "Alle Dateien (*)");
+    if (chosen.isEmpty()) return false;
+    fileName = chosen.toStdString();
+    return true;
+}
+
+bool TQtViewerDialogs::AskFind(TFindQuery& query)
+{
+    QDialog dialog(FWindow);
+    dialog.setWindowTitle("Suchen");
+    auto* text = new QLineEdit(query.Text, &dialog);
+    auto* kind = new QComboBox(&dialog);
+    kind->addItems({"Hex-Bytes (etwa 42 49 4B)", "Text im eingestellten Zeichensatz"});
+    kind->setCurrentIndex(query.Hex ? 0 : 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText("Suchen");
+    buttons->button(QDialogButtonBox::Cancel)->setText("Abbrechen");
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* form = new QFormLayout(&dialog);
+    form->addRow("Suchen &nach:", text);
+    form->addRow("&Art:", kind);
+    form->addRow(buttons);
+    text->selectAll();
+    if (dialog.exec() != QDialog::Accepted) return false;
+    query = {text->text(), kind->currentIndex() == 0};
+    return true;
+}
+
+bool TQtViewerDialogs::AskOffset(QString& text)
+{
+    QInputDialog dialog(FWindow);
+    dialog.setWindowTitle("Gehe zu");
+    dialog.setLabelText("Offset (hexadezimal mit 0x oder dezimal):");
+    dialog.setTextValue(text);
+    dialog.setOkButtonText("Gehe zu");
+    dialog.setCancelButtonText("Abbrechen");
+    if (dialog.exec() != QDialog::Accepted) return false;
+    text = dialog.textValue();
+    return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The questions the viewer asks beyond the application's open dialog and
+// message boxes. One replaceable set: real Qt dialogs in the window, scripted
+// answers in tests, so that no test waits on a dialog.
+#include <string>
+
+#include <QString>
+
+class QWidget;
+
+enum class TUnsavedAnswer { Save, Discard, Cancel };
+
+struct TFindQuery {
+    QString Text;
+    bool Hex = true; // hex bytes; otherwise text in the current character set
+};
+
+class TViewerDialogs {
+public:
+    virtual ~TViewerDialogs() = default;
+    // The document docName has unsaved changes: save them, discard them or stay.
+    virtual TUnsavedAnswer AskUnsaved(const std::string& docName) = 0;
+    // A file to save to, proposed in fileName; false when cancelled.
+    virtual bool SaveFileName(std::string& fileName) = 0;
+    // What to search for, starting from the last query; false when cancelled.
+    virtual bool AskFind(TFindQuery& query) = 0;
+    // The offset to go to, as typed; false when cancelled.
+    virtual bool AskOffset(QString& text) = 0;
+};
+
+// Modal Qt dialogs over the given window.
+class TQtViewerDialogs : public TViewerDialogs {
+public:
+    explicit TQtViewerDialogs(QWidget* window) : FWindow(window) {}
+    TUnsavedAnswer AskUnsaved(const std::string& docName) override;
+    bool SaveFileName(std::string& fileName) override;
+    bool AskFind(TFindQuery& query) override;
+    bool AskOffset(QString& text) override;
+
+private:
+    QWidget* FWindow;
+};
