@@ -313,22 +313,18 @@ TMainForm::TStep TMainForm::FirstSearch()
 
 // The scan reads the working copy and the extraction the chosen file, so the
 // two must hold the same bytes. The editor keeps its old document when it
-// cannot read a file, and a copy cut short (a full temporary folder) would
-// end the last video early.
+// cannot read a file (and reports a copy cut short itself), so that case
+// ends the run here.
 void TMainForm::LoadChosenFile()
 {
     const std::string& fileName = OpenDialog1->FileName;
-    const auto fail = [&](const std::string& reason) {
-        throw Exception("Datei kann nicht geladen werden: " + fileName + " (" + reason + ")");
-    };
     try {
         TUntypedFile probe;
         probe.Reset(fileName);
     } catch (const EInOutError& e) {
-        fail(e.Message);
+        throw Exception("Datei kann nicht geladen werden: " + fileName + " (" + e.Message + ")");
     }
     HexEditor1->LoadFromFile(fileName);
-    if (HexEditor1->DataSize() != FileSizeOf(fileName)) fail("Arbeitskopie unvollständig");
 }
 
 TMainForm::TStep TMainForm::SearchClick(QObject*)
