@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <deque>
 
 #include <QApplication>
@@ -213,6 +215,14 @@ TEST_F(ViewerTest, UnreadableFileIsReportedAndTheDocumentKept)
     EXPECT_EQ(Window.Editor()->DataSize(), 10);
     ASSERT_EQ(Boxes->Messages.size(), 1u);
     EXPECT_NE(Boxes->Messages[0].find("missing.bin"), std::string::npos);
+
+    // A pipe with no writer is refused at once, with the reason.
+    const std::string fifo = Dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(Window.OpenFile(fifo));
+    EXPECT_EQ(Window.Editor()->DataSize(), 10);
+    ASSERT_EQ(Boxes->Messages.size(), 2u);
+    EXPECT_NE(Boxes->Messages[1].find("Pipe"), std::string::npos) << Boxes->Messages[1];
 }
 
 TEST_F(ViewerTest, MenusHoldTheActionsWithTheirKeys)

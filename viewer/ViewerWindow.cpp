@@ -1,6 +1,8 @@
 #include "ViewerWindow.h"
 
 #include "Application.h"
+#include "Exceptions.h"
+#include "Files.h"
 #include "HexEditor.h"
 #include "SettingsBar.h"
 #include "TypedInput.h"
@@ -69,10 +71,12 @@ void TViewerWindow::BuildMenus()
 
 bool TViewerWindow::OpenFile(const std::string& fileName)
 {
-    // The control skips a file it cannot read without a word; say so here.
-    if (!CheckFileAccess(fileName)) {
-        Application().MessageBox("Datei kann nicht gelesen werden: " + fileName, Application().Title,
-                                 MB_OK | MB_ICONSTOP);
+    // The control skips a file it cannot read without a word; say so here, with the reason.
+    try {
+        TReadFile probe(fileName);
+    } catch (const EInOutError& e) {
+        Application().MessageBox("Datei kann nicht gelesen werden: " + fileName + " (" + e.Message + ")",
+                                 Application().Title, MB_OK | MB_ICONSTOP);
         return false;
     }
     if (!MayLeaveDocument()) return false;
