@@ -6,19 +6,13 @@
 #include "RunListener.h"
 #include "Source.h"
 
-namespace {
-// Large reads keep the pass near the speed of a plain copy; the window is
-// the run's only sizeable memory.
-constexpr size_t WindowSize = 8 << 20;
-} // namespace
-
 TCutOutcome TExtractor::Run(const std::string& file)
 {
     FListener.Status("Datei wird geladen. Bitte warten...");
     const TSource source(file);
     FListener.Status("Engine gestartet.");
     if (source.Size() == 0) return TCutOutcome::Done;
-    TPass pass(source, WindowSize, [&](int64_t done) { FListener.Progress(done, source.Size()); });
+    TPass pass(source, FOptions.WindowSize, [&](int64_t done) { FListener.Progress(done, source.Size()); });
     TCarver carver(pass, source, FListener, FOptions.OutputFolder, FNextTrack);
     if (FOptions.Exact) ExactCut(pass, source, carver);
     else if (SeedCut(pass, source, carver, FListener) == TCutOutcome::Declined) return TCutOutcome::Declined;

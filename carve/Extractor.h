@@ -3,6 +3,7 @@
 // going on across them.
 #include "SeedCut.h"
 
+#include <cstddef>
 #include <string>
 
 class TRunListener;
@@ -10,6 +11,9 @@ class TRunListener;
 struct TExtractOptions {
     bool Exact = false;       // the header's cut instead of the window's
     std::string OutputFolder; // ends in '/'; empty: list only, write nothing
+    // The pass's read size and its only sizeable memory; large reads keep it
+    // near the speed of a plain copy. Above 4096 bytes.
+    size_t WindowSize = 8 << 20;
 };
 
 class TExtractor {

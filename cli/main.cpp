@@ -114,7 +114,10 @@ int main(int argc, char** argv)
     InstallStopSignals();
 
     TCliListener listener(options);
-    TExtractor extractor({options.Exact, options.List ? std::string() : options.OutputDir}, listener);
+    TExtractOptions engine;
+    engine.Exact = options.Exact;
+    engine.OutputFolder = options.List ? std::string() : options.OutputDir;
+    TExtractor extractor(engine, listener);
     bool failed = false;
     try {
         for (const std::string& file : options.Files) {
