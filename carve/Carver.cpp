@@ -16,7 +16,7 @@ void TCarver::Begin(int64_t offset)
 {
     FStart = offset;
     if (FOutputFolder.empty()) return;
-    FWriter = std::make_unique<TTrackWriter>(FOutputFolder + TrackFileName(FNextTrack), FSource);
+    FWriter = std::make_unique<TTrackWriter>(FOutputFolder + carve::TrackFileName(FNextTrack), FSource);
     FPass.Follow(*FWriter, offset);
 }
 

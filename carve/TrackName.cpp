@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-std::string TrackFileName(int number)
+std::string carve::TrackFileName(int number)
 {
     char name[32];
     std::snprintf(name, sizeof name, "Track%03d.bik", number);
