@@ -129,6 +129,34 @@ TEST(BinkHeaderTest, ReadsTheFieldsOfEveryLayout)
     }
 }
 
+// FFmpeg's reader, an independent check that the made videos are laid out
+// as Bink files are: header, audio tables and index.
+TEST(BinkMakerTest, FfprobeReadsTheMadeVideos)
+{
+    TempDir dir;
+    for (const char* signature : {"BIKi", "BIKk", "KB2a", "KB2j"}) {
+        for (uint32_t audio : {0u, 2u}) {
+            SCOPED_TRACE(std::string(signature) + " audio " + std::to_string(audio));
+            TBinkSpec spec;
+            spec.Signature = signature;
+            spec.Frames = 37;
+            spec.Width = 512;
+            spec.Height = 288;
+            spec.AudioTracks = audio;
+            const std::string file = dir.Write("v.bik", MakeBink(spec));
+            const std::string command = "ffprobe -v error -count_packets -select_streams v -show_entries "
+                                        "stream=width,height,nb_read_packets -of csv=p=0 " + file + " 2>&1";
+            FILE* pipe = ::popen(command.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            char line[256] = {};
+            const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+            ::pclose(pipe);
+            EXPECT_TRUE(read);
+            EXPECT_STREQ(line, "512,288,37\n");
+        }
+    }
+}
+
 // Each valid header gives a video of exactly its size, wherever the pass's
 // windows fall; what lies between videos and a bogus signature are left out.
 TEST_F(CarveTest, ExactCutTakesTheDeclaredBytes)
