@@ -3,10 +3,10 @@
 // leaves behind (nothing half-written).
 #include "BinkMaker.h"
 #include "CarveError.h"
+#include "CarveFiles.h"
 #include "CarveRecorder.h"
 #include "Extractor.h"
 #include "Source.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,25 +20,10 @@
 namespace fs = std::filesystem;
 
 namespace {
-Bytes Concat(const std::vector<Bytes>& parts)
-{
-    Bytes all;
-    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 // Data between videos: no "B", so it holds no signature.
 Bytes Filler(size_t size)
 {
     return WithSignatures((int)size, {});
-}
-
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class CarveTest : public ::testing::Test {

@@ -1,7 +1,7 @@
 // reeltrawl-cli run as a program: every flag, its output streams, its exit
 // status, and how it ends on bad input and on signals.
 #include "BinkMaker.h"
-#include "TestSupport.h"
+#include "CarveFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -55,21 +55,6 @@ const std::string Loading = "Datei wird geladen. Bitte warten...\n";
 const std::string Started = "Engine gestartet.\n";
 const std::string RunLines = Loading + Started + "Daten werden extrahiert. Bitte warten...\n" +
                              "Daten erfolgreich extrahiert!\n";
-
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-Bytes Concat(const std::vector<Bytes>& parts)
-{
-    Bytes all;
-    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
 
 Bytes Slice(const Bytes& data, size_t from, size_t count)
 {
