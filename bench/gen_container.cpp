@@ -67,8 +67,12 @@ bool WriteVideos(int fd, int64_t offset, int64_t span, int videos)
         spec.FrameBytes = 40000;
         spec.Frames = (uint32_t)(length * 3 / 4 / spec.FrameBytes) + 1;
         spec.AudioTracks = 1;
-        spec.Seed = Next();
-        const std::vector<uint8_t> video = MakeBink(spec);
+        // An "e" after the signature would join this video to the one before.
+        std::vector<uint8_t> video;
+        do {
+            spec.Seed = Next();
+            video = MakeBink(spec);
+        } while (video[4] == 'e');
         if (!WriteAt(fd, video.data(), video.size(), offset + placed)) return false;
         for (int64_t done = (int64_t)video.size(); done < length;) {
             const size_t n = (size_t)std::min<int64_t>(length - done, (int64_t)filler.size());
