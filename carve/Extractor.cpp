@@ -12,7 +12,7 @@ TCutOutcome TExtractor::Run(const std::string& file)
     const TSource source(file);
     FListener.Status("Engine gestartet.");
     if (source.Size() == 0) return TCutOutcome::Done;
-    TPass pass(source, FOptions.WindowSize, [&](int64_t done) { FListener.Progress(done, source.Size()); });
+    TPass pass(source, FOptions.ReadSize, [&](int64_t done) { FListener.Progress(done, source.Size()); });
     TCarver carver(pass, source, FListener, FOptions.OutputFolder, FNextTrack);
     if (FOptions.Exact) ExactCut(pass, source, carver);
     else if (SeedCut(pass, source, carver, FListener) == TCutOutcome::Declined) return TCutOutcome::Declined;

@@ -11,9 +11,9 @@ class TRunListener;
 struct TExtractOptions {
     bool Exact = false;       // the header's cut instead of the window's
     std::string OutputFolder; // ends in '/'; empty: list only, write nothing
-    // The pass's read size and its only sizeable memory; large reads keep it
-    // near the speed of a plain copy. Above 4096 bytes.
-    size_t WindowSize = 8 << 20;
+    // Bytes per read of the pass; with the carried bytes, twice this is the
+    // run's only sizeable memory.
+    size_t ReadSize = 1 << 20;
 };
 
 class TExtractor {

@@ -6,14 +6,16 @@
 #include <algorithm>
 #include <cstring>
 
-TPass::TPass(const TSource& source, size_t windowSize, std::function<void(int64_t)> onRead)
-    : FSource(source), FOnRead(std::move(onRead)), FWindow(windowSize)
+TPass::TPass(const TSource& source, size_t readSize, std::function<void(int64_t)> onRead)
+    : FSource(source), FOnRead(std::move(onRead)), FReadSize(readSize),
+      FBuffers{std::vector<uint8_t>(Carry + readSize), std::vector<uint8_t>(Carry + readSize)},
+      FData(FBuffers[0].data() + Carry), FReadAhead(source)
 {
 }
 
 uint8_t TPass::At(int64_t position) const
 {
-    return FWindow[(size_t)(position - FBegin)];
+    return FData[position - FBegin];
 }
 
 void TPass::Follow(TByteSink& sink, int64_t position)
@@ -27,7 +29,7 @@ void TPass::Deliver(int64_t end)
     while (FSinkPos < end) {
         if (FSinkPos == FEnd) Slide(FEnd);
         const int64_t upTo = std::min(end, FEnd);
-        FSink->Write(&FWindow[(size_t)(FSinkPos - FBegin)], (size_t)(upTo - FSinkPos));
+        FSink->Write(FData + (FSinkPos - FBegin), (size_t)(upTo - FSinkPos));
         FSinkPos = upTo;
     }
 }
@@ -36,16 +38,27 @@ void TPass::Slide(int64_t begin)
 {
     if (FSink && FSinkPos < begin) {
         const int64_t upTo = std::min(begin, FEnd);
-        FSink->Write(&FWindow[(size_t)(FSinkPos - FBegin)], (size_t)(upTo - FSinkPos));
+        FSink->Write(FData + (FSinkPos - FBegin), (size_t)(upTo - FSinkPos));
         FSinkPos = begin;
     }
     const int64_t kept = std::max<int64_t>(0, FEnd - begin);
-    if (kept > 0) std::memmove(FWindow.data(), &FWindow[(size_t)(begin - FBegin)], (size_t)kept);
-    FBegin = begin;
-    FEnd = begin + kept;
-    const int64_t count = std::min<int64_t>((int64_t)FWindow.size() - kept, FSource.Size() - FEnd);
-    if (count > 0) FSource.Read(FEnd, &FWindow[(size_t)kept], (size_t)count);
-    FEnd += count;
+    const int64_t readAt = std::max(begin, FEnd);
+    const int64_t count = std::min<int64_t>((int64_t)FReadSize, FSource.Size() - readAt);
+    uint8_t* next = FBuffers[1 - FCurrent].data();
+    if (FReadAhead.Pending() && FReadAhead.Offset() == readAt && (int64_t)FReadAhead.Count() == count) {
+        FReadAhead.Wait();
+    } else {
+        FReadAhead.Wait(false); // read ahead for a position the pass has jumped over
+        if (count > 0) FSource.Read(readAt, next + Carry, (size_t)count);
+    }
+    std::memcpy(next + Carry - kept, FData + (FEnd - kept - FBegin), (size_t)kept);
+    FCurrent = 1 - FCurrent;
+    FData = next + Carry - kept;
+    FBegin = readAt - kept;
+    FEnd = readAt + count;
+    if (FEnd < FSource.Size())
+        FReadAhead.Start(FEnd, FBuffers[1 - FCurrent].data() + Carry,
+                         (size_t)std::min<int64_t>((int64_t)FReadSize, FSource.Size() - FEnd));
     ++FGeneration;
     if (FOnRead) FOnRead(FEnd);
 }
@@ -59,7 +72,7 @@ int64_t TPass::FindOne(const std::string& pattern, size_t index, int64_t from, i
         return c.Result;
     long r = -1;
     if (hayEnd - from >= (int64_t)pattern.size())
-        r = FirstOccurrence(&FWindow[(size_t)(from - FBegin)], (size_t)(hayEnd - from),
+        r = FirstOccurrence(FData + (from - FBegin), (size_t)(hayEnd - from),
                             reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size());
     c = {pattern, FGeneration, from, hayEnd, r < 0 ? -1 : from + r};
     return c.Result;

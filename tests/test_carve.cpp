@@ -34,7 +34,7 @@ protected:
         TExtractOptions options;
         options.Exact = exact;
         options.OutputFolder = list ? "" : Out + "/";
-        options.WindowSize = window;
+        options.ReadSize = window;
         TExtractor extractor(options, Recorder);
         try {
             extractor.Run(file);

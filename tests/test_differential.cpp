@@ -44,7 +44,7 @@ protected:
             fs::create_directory(engine->Folder);
             TExtractOptions options;
             options.OutputFolder = engine->Folder + "/";
-            options.WindowSize = window;
+            options.ReadSize = window;
             engine->Extractor = std::make_unique<TExtractor>(options, engine->Recorder);
             Engines.push_back(std::move(engine));
         }
