@@ -32,17 +32,17 @@ head -c "${size}M" /dev/urandom | tr B C > "$work/nosig.bin"
 cat "$work/container.bin" "$work/nosig.bin" >/dev/null # every run starts from a warm cache
 sync
 
-peak=0
-measure() { # prints "seconds" of the command plus a sync; notes its peak memory
+measure() { # prints the seconds of the command plus a sync; adds its peak memory (KiB) to $work/peaks
     local stats start end
     /usr/bin/time -o "$work/time.txt" -f '%e %M' "$@" >/dev/null 2>&1
     stats=$(tail -1 "$work/time.txt")
+    echo "${stats#* }" >> "$work/peaks"
     start=$(date +%s.%N)
     sync
     end=$(date +%s.%N)
-    ((${stats#* } > peak)) && peak=${stats#* }
     awk -v s="$stats" -v a="$start" -v b="$end" 'BEGIN { split(s, f, " "); printf "%.3f\n", f[1] + (b - a) }'
 }
+peak() { sort -n "$work/peaks" | tail -1; rm -f "$work/peaks"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
 run_ratios=(); scan_ratios=(); cp_times=(); run_times=(); cat_times=(); scan_times=()
@@ -59,13 +59,13 @@ for ((round = 0; round < rounds; ++round)); do
     cat_times+=("$k"); scan_times+=("$s"); scan_ratios+=("$(awk -v a="$s" -v b="$k" 'BEGIN { print a / b }')")
 done
 tracks=$(find "$work/out" -name 'Track*.bik' | wc -l)
-run_peak=$peak
+run_peak=$(peak)
 
 rm -f "$work"/out/*
-peak=0
 sparse_run=$(measure "$cli" --output-dir "$work/out" "$work/sparse.bin")
 sparse_tracks=$(find "$work/out" -name 'Track*.bik' | wc -l)
 sparse_list=$(measure "$cli" --exact --list "$work/sparse.bin")
+sparse_peak=$(peak)
 listed=$("$cli" --exact --list "$work/sparse.bin" 2>/dev/null | grep -c ' gültig$' || true)
 
 show() { printf '%s\n' "$@" | median; }
@@ -75,6 +75,6 @@ echo "run:         $(show "${run_times[@]}") s against cp $(show "${cp_times[@]}
 echo "scan:        $(show "${scan_times[@]}") s against cat $(show "${cat_times[@]}") s:" \
      "$(show "${scan_ratios[@]}" | awk '{ printf "%.2f", $1 }') x cat (target: at most 1.2)"
 echo "5 GiB sparse: default run $sparse_run s, $sparse_tracks Track files; --exact --list $sparse_list s, $listed valid videos listed"
-awk -v a="$run_peak" -v b="$peak" 'BEGIN { printf "peak memory: %.1f MiB on %s MiB, %.1f MiB on 5 GiB sparse (target: under 64 MiB)\n", a / 1024, "'"$size"'", b / 1024 }'
+awk -v a="$run_peak" -v b="$sparse_peak" 'BEGIN { printf "peak memory: %.1f MiB on %s MiB, %.1f MiB on 5 GiB sparse (target: under 64 MiB)\n", a / 1024, "'"$size"'", b / 1024 }'
 rm -rf "$work"
 [[ $tracks -eq $expected && $listed -eq 20 ]] || { echo "expected $expected Track files and 20 listed videos" >&2; exit 1; }

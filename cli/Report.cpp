@@ -66,11 +66,13 @@ std::string ListHeading()
 std::string ListRow(const TVideo& video)
 {
     const TBinkHeader& h = video.Header;
+    // An invalid header's fields are mostly noise: only the reason is shown.
+    const auto fact = [&](const std::string& text) { return h.Valid ? text : "-"; };
     return Line({video.Number > 0 ? std::to_string(video.Number) : "-", Hex(video.Offset),
-                 std::to_string(video.Offset), h.Signature, std::to_string(video.Length), std::to_string(h.Frames),
-                 std::to_string(h.Width) + "×" + std::to_string(h.Height),
-                 Decimal(h.FpsDen ? (double)h.FpsNum / h.FpsDen : 0), Decimal(h.Duration(), " s"),
-                 std::to_string(h.AudioTracks), h.Valid ? "gültig" : "ungültig: " + h.Problem});
+                 std::to_string(video.Offset), h.Signature, std::to_string(video.Length), fact(std::to_string(h.Frames)),
+                 fact(std::to_string(h.Width) + "×" + std::to_string(h.Height)),
+                 fact(Decimal((double)h.FpsNum / h.FpsDen)), fact(Decimal(h.Duration(), " s")),
+                 fact(std::to_string(h.AudioTracks)), h.Valid ? "gültig" : "ungültig: " + h.Problem});
 }
 
 std::string JsonDocument(const std::vector<TVideo>& videos)
