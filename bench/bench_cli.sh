@@ -32,15 +32,21 @@ head -c "${size}M" /dev/urandom | tr B C > "$work/nosig.bin"
 cat "$work/container.bin" "$work/nosig.bin" >/dev/null # every run starts from a warm cache
 sync
 
-measure() { # prints the seconds of the command plus a sync; adds its peak memory (KiB) to $work/peaks
+timed() { # prints the seconds of the command; adds its peak memory (KiB) to $work/peaks
+    local start end
+    start=$(date +%s.%N)
+    /usr/bin/time -o "$work/time.txt" -f '%M' "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    tail -1 "$work/time.txt" >> "$work/peaks"
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
+}
+measure() { # the same plus the sync that makes its writes durable
     local stats start end
-    /usr/bin/time -o "$work/time.txt" -f '%e %M' "$@" >/dev/null 2>&1
-    stats=$(tail -1 "$work/time.txt")
-    echo "${stats#* }" >> "$work/peaks"
+    stats=$(timed "$@")
     start=$(date +%s.%N)
     sync
     end=$(date +%s.%N)
-    awk -v s="$stats" -v a="$start" -v b="$end" 'BEGIN { split(s, f, " "); printf "%.3f\n", f[1] + (b - a) }'
+    awk -v s="$stats" -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", s + (b - a) }'
 }
 peak() { sort -n "$work/peaks" | tail -1; rm -f "$work/peaks"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
@@ -62,9 +68,9 @@ tracks=$(find "$work/out" -name 'Track*.bik' | wc -l)
 run_peak=$(peak)
 
 rm -f "$work"/out/*
-sparse_run=$(measure "$cli" --output-dir "$work/out" "$work/sparse.bin")
+sparse_run=$(timed "$cli" --output-dir "$work/out" "$work/sparse.bin")
 sparse_tracks=$(find "$work/out" -name 'Track*.bik' | wc -l)
-sparse_list=$(measure "$cli" --exact --list "$work/sparse.bin")
+sparse_list=$(timed "$cli" --exact --list "$work/sparse.bin")
 sparse_peak=$(peak)
 listed=$("$cli" --exact --list "$work/sparse.bin" 2>/dev/null | grep -c ' gültig$' || true)
 
