@@ -289,7 +289,7 @@ TEST_F(CliTest, SignalsEndTheRunCleanly)
     const std::string big = Dir.File("big.bin");
     WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
     ASSERT_EQ(::truncate(big.c_str(), 4ll << 30), 0); // sparse: one video running 4 GiB
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
         SCOPED_TRACE(signal);
         ClearOut();
         QProcess process;
