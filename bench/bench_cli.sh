@@ -24,6 +24,7 @@ cli=$build/cli/reeltrawl-cli
 gen=$build/bench/gen_container
 [[ -x $cli && -x $gen ]] || { echo "build reeltrawl-cli and gen_container in $build first" >&2; exit 2; }
 
+load=$(cut -d' ' -f1-3 /proc/loadavg) # the machine's other load, for the record
 rm -rf "$work"
 mkdir -p "$work/out"
 expected=$("$gen" "$work/container.bin" "$size" "$videos")
@@ -68,6 +69,10 @@ tracks=$(find "$work/out" -name 'Track*.bik' | wc -l)
 run_peak=$(peak)
 
 rm -f "$work"/out/*
+# A fresh sparse file reads slowly once, for any reader: warm it first.
+cat "$work/sparse.bin" >/dev/null
+sparse_cat=$(timed sh -c "cat '$work/sparse.bin' > /dev/null")
+rm -f "$work/peaks"
 sparse_run=$(timed "$cli" --output-dir "$work/out" "$work/sparse.bin")
 sparse_tracks=$(find "$work/out" -name 'Track*.bik' | wc -l)
 sparse_list=$(timed "$cli" --exact --list "$work/sparse.bin")
@@ -75,12 +80,13 @@ sparse_peak=$(peak)
 listed=$("$cli" --exact --list "$work/sparse.bin" 2>/dev/null | grep -c ' gültig$' || true)
 
 show() { printf '%s\n' "$@" | median; }
-echo "container:   $size MiB, $videos videos; $rounds paired rounds, medians"
+echo "container:   $size MiB, $videos videos; $rounds paired rounds, medians; load average before $load"
 echo "run:         $(show "${run_times[@]}") s against cp $(show "${cp_times[@]}") s:" \
      "$(show "${run_ratios[@]}" | awk '{ printf "%.2f", $1 }') x cp (target: at most 1.3), $tracks Track files"
 echo "scan:        $(show "${scan_times[@]}") s against cat $(show "${cat_times[@]}") s:" \
      "$(show "${scan_ratios[@]}" | awk '{ printf "%.2f", $1 }') x cat (target: at most 1.2)"
-echo "5 GiB sparse: default run $sparse_run s, $sparse_tracks Track files; --exact --list $sparse_list s, $listed valid videos listed"
+echo "5 GiB sparse: cat $sparse_cat s; default run $sparse_run s, $sparse_tracks Track files;" \
+     "--exact --list $sparse_list s, $listed valid videos listed"
 awk -v a="$run_peak" -v b="$sparse_peak" 'BEGIN { printf "peak memory: %.1f MiB on %s MiB, %.1f MiB on 5 GiB sparse (target: under 64 MiB)\n", a / 1024, "'"$size"'", b / 1024 }'
 rm -rf "$work"
 [[ $tracks -eq $expected && $listed -eq 20 ]] || { echo "expected $expected Track files and 20 listed videos" >&2; exit 1; }
