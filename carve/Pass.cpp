@@ -68,8 +68,9 @@ int64_t TPass::FindOne(const std::string& pattern, size_t index, int64_t from, i
     // A dense run of one pattern must not make every search of another
     // pattern cover the whole window again.
     TCached& c = FCache[index];
-    if (c.Pattern == pattern && c.Generation == FGeneration && c.HayEnd == hayEnd && from >= c.From && (c.Result < 0 || c.Result >= from))
-        return c.Result;
+    const bool stillAnswers = c.Pattern == pattern && c.Generation == FGeneration && c.HayEnd == hayEnd &&
+                              from >= c.From && (c.Result < 0 || c.Result >= from);
+    if (stillAnswers) return c.Result;
     long r = -1;
     if (hayEnd - from >= (int64_t)pattern.size())
         r = FirstOccurrence(FData + (from - FBegin), (size_t)(hayEnd - from),
