@@ -22,14 +22,13 @@ TUntypedFile::~TUntypedFile()
     if (FFd >= 0) ::close(FFd);
 }
 
-namespace {
-const char* FileTypeName(mode_t mode)
+const char* FileTypeName(unsigned mode)
 {
+    if (S_ISDIR(mode)) return "ein Ordner";
     if (S_ISFIFO(mode)) return "eine Pipe";
     if (S_ISSOCK(mode)) return "ein Socket";
     return "ein Gerät";
 }
-} // namespace
 
 TReadFile::TReadFile(const std::string& name)
 {
@@ -173,23 +172,30 @@ int64_t TFileStream::Size() const
 
 void TFileStream::CopyFrom(const TReadFile& source, const TCopyProgress& progress)
 {
+    CopyFileData(source.Handle(), 0, FFd, [&](int64_t done) {
+        if (progress) progress(done, source.Size());
+    });
+}
+
+int64_t CopyFileData(int in, int64_t offset, int out, const std::function<void(int64_t done)>& progress)
+{
     constexpr size_t Chunk = 16 << 20; // small enough for a lively progress bar
-    const int in = source.Handle();
+    loff_t from = offset;
     int64_t done = 0;
     for (;;) {
         // copy_file_range lets the kernel move the bytes (or share extents).
-        ssize_t n = ::copy_file_range(in, nullptr, FFd, nullptr, Chunk, 0);
+        ssize_t n = ::copy_file_range(in, &from, out, nullptr, Chunk, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) Fail();
             // Fall back to sendfile on file systems without copy_file_range.
-            n = ::sendfile(FFd, in, nullptr, Chunk);
+            n = ::sendfile(out, in, &from, Chunk);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) Fail();
         }
-        if (n == 0) break;
+        if (n == 0) return done;
         done += n;
-        if (progress) progress(done, source.Size());
+        if (progress) progress(done);
     }
 }
 
