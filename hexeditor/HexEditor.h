@@ -1,13 +1,17 @@
 #pragma once
 // THexEditor: a grid control that shows and edits one document of bytes kept
-// in a temporary working copy on disk. Its implementation is split by concern:
-// HexEditor.cpp (shell, working copy, notification), HexLayout.cpp (columns and
-// position mapping), HexSelection.cpp (cursor, selection, markers), HexFind.cpp,
-// Translation.cpp (character sets), HexEditing.cpp (edits and undo journal),
+// in a temporary working copy on disk. It owns plain parts that need no widget:
+// the document (HexDocument.h), the undo journal (UndoJournal.h) with what
+// undo and redo keep beside it (EditHistory.h, RedoList.h), the column scheme
+// (CellLayout.h) and the character sets (CharCodec.h). The control's own
+// members are split by concern: HexEditor.cpp (shell, loading, notification),
+// HexLayout.cpp, HexSelection.cpp, HexFind.cpp, Translation.cpp,
+// HexEditing.cpp, HexUndo.cpp, HexUndoPlayback.cpp, HexSave.cpp,
 // HexKeyboard.cpp and HexDrawing.cpp.
+#include "CellLayout.h"
+#include "CharCodec.h"
 #include "Classes.h"
 #include "Colors.h"
-#include "CellLayout.h"
 #include "EditHistory.h"
 #include "Grid.h"
 #include "HexDocument.h"
@@ -23,7 +27,6 @@
 
 enum TCaretStyle : uint8_t { csFull, csLeftLine, csBottomLine };
 enum TOffsetDisplayStyle : uint8_t { odHex, odDec, odOctal, odNone };
-enum TTranslationType : uint8_t { ttAnsi, ttDos8, ttASCII, ttMac, ttEBCDIC };
 
 // The private message that carries the state-changed notification.
 constexpr uint32_t WM_STATECHANGED = WM_USER + 2;

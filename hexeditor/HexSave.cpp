@@ -13,7 +13,7 @@ void THexEditor::SaveToFile(const std::string& name)
     try {
         THourGlass hourGlass(this);
         TFileReplacement file(name);
-        if (FDocument.WorkHandle() >= 0) CopyFileData(FDocument.WorkHandle(), 0, file.Handle(), nullptr);
+        if (FDocument.WorkHandle() >= 0) CopyFileData(FDocument.WorkHandle(), DataSize(), file.Handle(), nullptr);
         file.Commit();
     } catch (const EInOutError& e) {
         throw Exception("Datei kann nicht gespeichert werden: " + name + " (" + e.Message + ")");

@@ -1,8 +1,7 @@
 #pragma once
-// The character sets a document's bytes may be in, and the conversions
-// between them and the ANSI code page in which the control draws and in which
-// keyboard characters arrive. OEM and ANSI go through the platform's code pages.
-#include "HexEditor.h"
+// The tables of the Macintosh and EBCDIC character sets, and the conversions
+// of whole patterns and single OEM characters.
+#include "CharCodec.h"
 
 #include <cstdint>
 

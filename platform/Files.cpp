@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -170,33 +171,54 @@ int64_t TFileStream::Size() const
     return ::fstat(FFd, &st) == 0 ? (int64_t)st.st_size : 0;
 }
 
-void TFileStream::CopyFrom(const TReadFile& source, const TCopyProgress& progress)
+namespace {
+// Copies up to count bytes from in at *from to out at the same offset, and
+// advances *from; returns the bytes copied, 0 at the end of the source.
+int64_t CopyRun(int in, int out, int64_t* from, int64_t count)
 {
-    CopyFileData(source.Handle(), 0, FFd, [&](int64_t done) {
-        if (progress) progress(done, source.Size());
-    });
-}
-
-int64_t CopyFileData(int in, int64_t offset, int out, const std::function<void(int64_t done)>& progress)
-{
-    constexpr size_t Chunk = 16 << 20; // small enough for a lively progress bar
-    loff_t from = offset;
-    int64_t done = 0;
     for (;;) {
         // copy_file_range lets the kernel move the bytes (or share extents).
-        ssize_t n = ::copy_file_range(in, &from, out, nullptr, Chunk, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) Fail();
+        loff_t inOff = *from, outOff = *from;
+        ssize_t n = ::copy_file_range(in, &inOff, out, &outOff, (size_t)count, 0);
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
             // Fall back to sendfile on file systems without copy_file_range.
-            n = ::sendfile(out, in, &from, Chunk);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) Fail();
+            off_t offset = *from;
+            if (::lseek(out, *from, SEEK_SET) < 0) return -1;
+            n = ::sendfile(out, in, &offset, (size_t)count);
         }
-        if (n == 0) return done;
-        done += n;
-        if (progress) progress(done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n > 0) *from += n;
+        return n;
     }
+}
+} // namespace
+
+void TFileStream::CopyFrom(const TReadFile& source, const TCopyProgress& progress)
+{
+    CopyFileData(source.Handle(), source.Size(), FFd, progress);
+}
+
+void CopyFileData(int in, int64_t size, int out, const TCopyProgress& progress)
+{
+    constexpr int64_t Chunk = 16 << 20; // small enough for a lively progress bar
+    const int64_t total = size;
+    int64_t pos = 0;
+    while (pos < size) {
+        // Holes stay holes: only the runs of data are copied.
+        int64_t data = ::lseek(in, pos, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) break;
+        if (data < 0) data = pos;
+        int64_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0 || hole > size) hole = size;
+        pos = data;
+        while (pos < hole) {
+            const int64_t n = CopyRun(in, out, &pos, std::min(Chunk, hole - pos));
+            if (n < 0) Fail();
+            if (n == 0) hole = size = pos; // the source ended early
+            if (progress) progress(pos, total);
+        }
+    }
+    if (::ftruncate(out, size) != 0) Fail();
 }
 
 TFileId TFileStream::Id() const

@@ -33,10 +33,10 @@ const char* FileTypeName(unsigned mode);
 // Progress of a long copy: bytes done of the total. It may raise to cancel.
 using TCopyProgress = std::function<void(int64_t done, int64_t total)>;
 
-// Appends to the open file out what the open file in holds from offset on,
-// letting the kernel move the bytes where it can; tells progress the bytes
-// done after each chunk. Raises EInOutError, a file-size limit included.
-int64_t CopyFileData(int in, int64_t offset, int out, const std::function<void(int64_t done)>& progress);
+// Makes the open file out a copy of the first size bytes of the open file in,
+// holes kept, letting the kernel move the bytes where it can. Raises
+// EInOutError, a file-size limit included.
+void CopyFileData(int in, int64_t size, int out, const TCopyProgress& progress);
 
 // An untyped file with record size 1. Every step raises EInOutError on failure;
 // the destructor closes a file still open, so no error path leaks it.

@@ -134,6 +134,10 @@ protected:
 private:
     void UpdateScrollBars();
     void ScrollIntoView(int col, int row);
+    // Whole scrollable rows the viewport has room for; 0 when not one fits.
+    int RowsThatFit() const;
+    // Rows one page scrolls by: at least one.
+    int PageRows() const;
     int MaxTopRow() const;
     int MaxLeftCol() const;
     int FixedWidth() const;

@@ -1,5 +1,7 @@
 #include "Keys.h"
 
+#include "CodePage.h"
+
 #include <bitset>
 
 #include <QGuiApplication>
@@ -86,4 +88,60 @@ TShiftState TrackKeyEvent(const QKeyEvent& e, uint16_t vk, bool pressed)
     SetKeyDown(VK_MENU, shift & ssAlt);
     if (vk) SetKeyDown(vk, pressed);
     return shift;
+}
+
+// Keypad keys as digits for Alt+numpad entry, whether NumLock is on or off.
+int KeypadDigit(const QKeyEvent& e)
+{
+    if (!(e.modifiers() & Qt::KeypadModifier)) return -1;
+    switch (e.key()) {
+    case Qt::Key_0: case Qt::Key_Insert: return 0;
+    case Qt::Key_1: case Qt::Key_End: return 1;
+    case Qt::Key_2: case Qt::Key_Down: return 2;
+    case Qt::Key_3: case Qt::Key_PageDown: return 3;
+    case Qt::Key_4: case Qt::Key_Left: return 4;
+    case Qt::Key_5: case Qt::Key_Clear: return 5;
+    case Qt::Key_6: case Qt::Key_Right: return 6;
+    case Qt::Key_7: case Qt::Key_Home: return 7;
+    case Qt::Key_8: case Qt::Key_Up: return 8;
+    case Qt::Key_9: case Qt::Key_PageUp: return 9;
+    default: return -1;
+    }
+}
+
+void TrackModifiers(int m)
+{
+    SetKeyDown(VK_SHIFT, m & Qt::ShiftModifier);
+    SetKeyDown(VK_CONTROL, m & Qt::ControlModifier);
+    SetKeyDown(VK_MENU, m & Qt::AltModifier);
+}
+
+// Keys that type no character, whatever text the platform attaches to them.
+bool TypesNoCharacter(uint16_t vk)
+{
+    switch (vk) {
+    case VK_DELETE: case VK_INSERT: case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+    case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The ANSI character a key types, or -1 for none. Alt alone makes keys menu
+// keys that type nothing; Ctrl alone types only control codes (Ctrl+letter is
+// 1..26); Ctrl with Alt is AltGr. Characters without an ANSI code are dropped
+// rather than typed as something else.
+int TypedCharacter(QChar ch, TShiftState shift)
+{
+    const char16_t u = ch.unicode();
+    const bool ctrl = shift & ssCtrl, alt = shift & ssAlt;
+    if (alt && !ctrl) return -1;
+    if (ctrl && !alt) {
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')) return u & 0x1F;
+        return u < 0x20 || u == 0x7F ? u : -1;
+    }
+    if (u < 0x20) return u;
+    const uint8_t c = UnicodeToAnsi(ch);
+    return c ? c : -1;
 }

@@ -2,6 +2,8 @@
 // Virtual-key codes, shift states and the key/button state query.
 #include <cstdint>
 
+#include <QChar>
+
 class QKeyEvent;
 
 enum : uint16_t {
@@ -32,3 +34,11 @@ TShiftState ShiftStateOf(int qtModifiers);
 // press on and as released from its own release on, whatever modifiers the
 // platform reported with the event.
 TShiftState TrackKeyEvent(const QKeyEvent& e, uint16_t vk, bool pressed);
+// Records the modifiers of a mouse event in the key state.
+void TrackModifiers(int qtModifiers);
+// A keypad key as a digit for Alt+numpad entry, whether NumLock is on or off; -1 for others.
+int KeypadDigit(const QKeyEvent& e);
+// Keys that type no character, whatever text the platform attaches to them.
+bool TypesNoCharacter(uint16_t vk);
+// The ANSI character a key's text types under the shift state, or -1 for none.
+int TypedCharacter(QChar ch, TShiftState shift);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 constexpr int N = 16;               // bytes per line
 constexpr int Gap = 2 * N + 2;      // the gap column
@@ -262,4 +264,26 @@ TEST(Selection, InsertModeLeavesTheByteUnderTheCursorOut)
     EXPECT_EQ(e->SelEndField(), 9);
     EXPECT_EQ(e->SelCount(), 0);
     for (int p = 0; p < 64; ++p) EXPECT_FALSE(e->IsSelected(p)) << p;
+}
+
+TEST(Selection, FarDownALargestDocumentTheCursorCellIsWhereItShows)
+{
+    TempDir dir;
+    const std::string file = dir.File("largest.bin");
+    WriteAll(file, {});
+    std::filesystem::resize_file(file, (uintmax_t)MaxDocumentSize); // sparse: costs no disk
+    auto e = MakeEditor();
+    e->LoadFromFile(file);
+    ASSERT_EQ(e->DataSize(), MaxDocumentSize);
+    const int rowOfLastByte = e->LineOfPosition(MaxDocumentSize - 1);
+    EXPECT_EQ(e->CellRect(2, rowOfLastByte).Height(), 0) << "out of view, not wrapped into it";
+
+    e->SetSelStart(1500000000);
+    e->SetSelEnd(MaxDocumentSize - 1);
+    EXPECT_EQ(e->SelCount(), MaxDocumentSize - 1500000000);
+    const TRect cursor = e->CellRect(e->Col(), e->Row());
+    EXPECT_EQ(e->Row(), e->LineOfPosition(1500000000));
+    EXPECT_GT(cursor.Height(), 0);
+    EXPECT_LE(cursor.Bottom, e->viewport()->height());
+    EXPECT_EQ(cursor.Top, (e->Row() - e->TopRow()) * e->RowHeight());
 }

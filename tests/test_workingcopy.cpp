@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <filesystem>
 #include <cstring>
 #include <random>
@@ -170,6 +171,61 @@ TEST(WorkingCopy, FailedOpenLeavesAnEmptyDocumentNotTheOldSize)
     EXPECT_EQ(editor->DocName(), "Untitled");
     EXPECT_TRUE(fs::is_directory(taken)) << "what is not ours is left alone";
     fs::remove(taken);
+}
+
+TEST(WorkingCopy, PipesAndDevicesAreRefusedAndTheDocumentKept)
+{
+    TempDir dir;
+    auto editor = EditorWith(dir, {1, 2, 3});
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Only a pipe no one writes to: a hang here would show as a test that never ends.
+    for (const std::string& name : {fifo, std::string("/dev/zero")}) {
+        try {
+            editor->LoadFromFile(name);
+            ADD_FAILURE() << name << " was loaded";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message.rfind("Datei kann nicht geladen werden: " + name + " (Keine reguläre Datei, sondern ", 0),
+                      0u)
+                << e.Message;
+        }
+        EXPECT_EQ(editor->DataSize(), 3);
+        EXPECT_EQ(editor->DocName(), dir.File("doc.bin"));
+    }
+}
+
+TEST(WorkingCopy, LoadReportsProgressAndACancelEndsAsAnyFailedLoad)
+{
+    TempDir dir;
+    const std::string file = dir.Write("big.bin", Pattern(40 << 20));
+    auto editor = EditorWith(dir, {1, 2, 3});
+    std::vector<int64_t> done;
+    editor->OnLoadProgress = [&](int64_t bytes, int64_t total) {
+        EXPECT_EQ(total, 40 << 20);
+        done.push_back(bytes);
+    };
+    editor->LoadFromFile(file);
+    ASSERT_GE(done.size(), 2u) << "more than once for a large file";
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_EQ(done.back(), 40 << 20);
+
+    editor->OnLoadProgress = [](int64_t, int64_t) { throw Exception("abgebrochen"); };
+    EXPECT_THROW(editor->LoadFromFile(file), Exception);
+    EXPECT_FALSE(PathExists(editor->WorkFileName())) << "no half copy is left";
+    EXPECT_EQ(editor->DocName(), "Untitled");
+    EXPECT_EQ(editor->DataSize(), 0);
+}
+
+TEST(WorkingCopy, LoadingClearsTheSelection)
+{
+    TempDir dir;
+    auto editor = EditorWith(dir, Bytes(32));
+    editor->SetSelStart(3);
+    editor->SetSelEnd(5);
+    ASSERT_EQ(editor->SelCount(), 3);
+    editor->LoadFromFile(dir.Write("empty.bin", {}));
+    EXPECT_EQ(editor->SelCount(), 0);
+    EXPECT_FALSE(editor->IsSelected(3));
 }
 
 TEST(WorkingCopy, WhatOthersPlacedUnderTheNameIsNeverTouched)
