@@ -7,11 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <deque>
 #include <random>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -290,21 +287,13 @@ TEST(UndoPlayback, UndoThatCannotKeepWhatRedoNeedsChangesNothing)
     e->InsertBuffer(big.data(), (int)big.size(), 50);
     const State edited = StateOf(*e);
 
-    // With the signal ignored, a file-size limit makes writes fail like a full disk.
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit low = old;
-    low.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &low);
     std::string message;
     try {
+        FileSizeLimit full(4096);
         e->Undo();
     } catch (const Exception& x) {
         message = x.Message;
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(message, "Rückgängig nicht möglich: Zu wenig Speicherplatz");
     EXPECT_EQ(StateOf(*e), edited);
