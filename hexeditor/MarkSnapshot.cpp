@@ -2,13 +2,9 @@
 
 #include "HexDocument.h"
 
-#include <algorithm>
-
 TMarkSnapshot::TMarkSnapshot(const TBits& marks, int from, int to) : FFrom(from), FTo(to)
 {
-    const int end = std::min(to, marks.Size());
-    for (int p = from; p < end; ++p)
-        if (marks.Get(p)) FMarked.push_back(p);
+    for (int p = marks.NextSet(from); p != -1 && p < to; p = marks.NextSet(p + 1)) FMarked.push_back(p);
 }
 
 void TMarkSnapshot::Restore(THexDocument& document) const
