@@ -277,6 +277,17 @@ TEST(UndoPlayback, DescriptionAndModifiedFlagFollowTheJournal)
 
     e->AppendBuffer(&b, 1);
     EXPECT_FALSE(e->CanRedo()) << "an edit empties the redo list";
+
+    const State full = StateOf(*e);
+    e->SetSelStart(0);
+    e->SetSelEnd(e->DataSize() - 1);
+    e->DeleteSelection();
+    ASSERT_EQ(e->DataSize(), 0);
+    e->Undo();
+    EXPECT_EQ(StateOf(*e).Data, full.Data);
+    e->Redo();
+    EXPECT_EQ(e->DataSize(), 0);
+    EXPECT_EQ(e->Col(), TCellLayout::FirstHexCol);
 }
 
 TEST(UndoPlayback, UndoThatCannotKeepWhatRedoNeedsChangesNothing)
