@@ -130,7 +130,7 @@ public:
     void DeleteOneByte(bool backwards);
     bool IsByteChanged(int pos) const;
     // The description of the newest entry's kind, "No Undo" when there is none.
-    const std::string& UndoKindDescription() const { return FJournal.Description(); }
+    const std::string& UndoDescription() const { return FJournal.Description(); }
     bool Modified() const { return FModified; }
     int UndoRecordCount() const { return FJournal.Count(); }
     const TMemoryStream* UndoStream() const { return FJournal.Stream(); }
@@ -142,8 +142,6 @@ public:
     // edit, and the entry goes to the redo list, which the next edit empties.
     bool CanUndo() const;
     void Undo();
-    // What Undo would revert, in words for a menu: "Rückgängig: Einfügen".
-    std::string UndoDescription() const;
     bool CanRedo() const { return !FRedo.Empty(); }
     void Redo();
 

@@ -25,20 +25,13 @@ TRunCounts RunOf(const TUndoEntry& entry)
     }
 }
 
-// What undo reverts, by kind; the control writes the kinds up to AppendBuffer.
-const char* const KindNames[] = {"Überschreiben", "Löschen", "Einfügen", "Ersetzen", "Anhängen"};
+// The control writes the kinds up to AppendBuffer.
 constexpr TUndoKind LastPlayable = TUndoKind::AppendBuffer;
 } // namespace
 
 bool THexEditor::CanUndo() const
 {
     return FJournal.Count() > 0 && FJournal.Newest().Kind <= LastPlayable;
-}
-
-std::string THexEditor::UndoDescription() const
-{
-    if (!CanUndo()) return "Rückgängig";
-    return std::string("Rückgängig: ") + KindNames[(int)FJournal.Newest().Kind];
 }
 
 void THexEditor::KeepBesideJournal(TUndoKind kind, int pos, int first)

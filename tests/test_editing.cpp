@@ -288,7 +288,7 @@ TEST(ReplaceSelection, CursorSelectionAndFixedSize)
         EXPECT_EQ(Document(*e), c.Document);
         EXPECT_EQ(e->GetCursorPos(), c.Cursor);
         ExpectSelection(*e, c.Anchor, c.SelStart, c.SelEnd);
-        EXPECT_EQ(e->UndoKindDescription(), c.From < 0 ? "Insert buffer" : "Replace selection");
+        EXPECT_EQ(e->UndoDescription(), c.From < 0 ? "Insert buffer" : "Replace selection");
     }
 }
 

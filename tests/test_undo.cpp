@@ -82,7 +82,7 @@ TEST(UndoJournal, OverwriteEntryIsByteExact)
     EXPECT_EQ(Journal(*e), expected);
     EXPECT_EQ(e->GetMemory(16), 0x5A);
     EXPECT_EQ(e->UndoRecordCount(), 1);
-    EXPECT_EQ(e->UndoKindDescription(), "Byte changed");
+    EXPECT_EQ(e->UndoDescription(), "Byte changed");
     EXPECT_TRUE(e->CanUndo());
     EXPECT_TRUE(e->Modified());
 }
@@ -142,7 +142,7 @@ TEST(UndoJournal, EntryOfEachEditHoldsWhatItRemoves)
         EXPECT_EQ(x.First, c.First);
         EXPECT_EQ(x.Second, c.Second);
         EXPECT_EQ(x.Data, c.Data);
-        EXPECT_EQ(e->UndoKindDescription(), c.Description);
+        EXPECT_EQ(e->UndoDescription(), c.Description);
     }
 }
 
@@ -215,7 +215,7 @@ TEST(UndoJournal, CapKeepsTheLast100Entries)
     const uint8_t b = 7;
     e->AppendBuffer(&b, 1);
     EXPECT_EQ(e->UndoRecordCount(), 100);
-    EXPECT_EQ(e->UndoKindDescription(), "Append buffer");
+    EXPECT_EQ(e->UndoDescription(), "Append buffer");
     const Bytes j = Journal(*e);
     ASSERT_GE(j.size(), secondEntry.size());
     EXPECT_EQ(Bytes(j.begin(), j.begin() + secondEntry.size()), secondEntry);
@@ -336,7 +336,7 @@ TEST(Permission, RefusedEditChangesNothingButStillNotifies)
         EXPECT_EQ(e->UndoRecordCount(), 0);
         EXPECT_FALSE(e->CanUndo());
         EXPECT_FALSE(e->Modified());
-        EXPECT_EQ(e->UndoKindDescription(), "No Undo");
+        EXPECT_EQ(e->UndoDescription(), "No Undo");
         EXPECT_EQ(e->Col(), col);
         EXPECT_EQ(e->Row(), row);
         EXPECT_EQ(e->SelAnchorField(), anchor);

@@ -260,18 +260,17 @@ TEST(UndoPlayback, DescriptionAndModifiedFlagFollowTheJournal)
 {
     TempDir dir;
     auto e = EditorWith(dir, Bytes(8, 0x00));
-    EXPECT_EQ(e->UndoDescription(), "Rückgängig");
+    EXPECT_EQ(e->UndoDescription(), "No Undo");
     const uint8_t b = 1;
     e->InsertBuffer(&b, 1, 0);
     e->ChangeByte(0, 2, 4, 0);
-    EXPECT_EQ(e->UndoDescription(), "Rückgängig: Überschreiben");
+    EXPECT_EQ(e->UndoDescription(), "Byte changed");
     e->Undo();
-    EXPECT_EQ(e->UndoDescription(), "Rückgängig: Einfügen");
-    EXPECT_EQ(e->UndoKindDescription(), "Insert buffer");
+    EXPECT_EQ(e->UndoDescription(), "Insert buffer");
     EXPECT_TRUE(e->Modified());
     e->Undo();
     EXPECT_FALSE(e->Modified()) << "back to the document as loaded";
-    EXPECT_EQ(e->UndoKindDescription(), "No Undo");
+    EXPECT_EQ(e->UndoDescription(), "No Undo");
     e->Redo();
     EXPECT_TRUE(e->Modified());
 
