@@ -1,6 +1,6 @@
 #pragma once
-// Dialog answers given by code instead of a user: the command line and the
-// tests drive the very same main window through it.
+// Dialog answers given by code instead of a user: the tests drive the very
+// same main window through it.
 #include "Application.h"
 
 #include <deque>

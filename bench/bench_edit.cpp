@@ -1,6 +1,7 @@
-// Inserting and deleting one byte at position 0 of a large document: every
-// byte behind the edit moves through the working copy in bounded chunks, so
-// the time is that of rewriting the file once and memory stays flat.
+// Inserting and deleting one byte at position 0 of a large document, and
+// undoing both: every byte behind the edit moves through the working copy in
+// bounded chunks, so each takes the time of rewriting the file once and
+// memory stays flat.
 // Usage: bench_edit <file>. Prints milliseconds and the peak resident memory.
 #include "HexEditor.h"
 
@@ -75,10 +76,22 @@ int main(int argc, char** argv)
     const double deleteMs = MsSince(start);
     ok = ok && editor.DataSize() == size && Sample(editor, positions, 0) == before;
 
+    start = Clock::now();
+    editor.Undo(); // the deletion
+    const double undoDeleteMs = MsSince(start);
+    ok = ok && editor.DataSize() == size + 1 && editor.GetMemory(0) == b && Sample(editor, positions, 1) == before;
+
+    start = Clock::now();
+    editor.Undo(); // the insertion
+    const double undoInsertMs = MsSince(start);
+    ok = ok && editor.DataSize() == size && Sample(editor, positions, 0) == before;
+
     std::printf("size_bytes %d\n", size);
     std::printf("load_ms %.1f\n", loadMs);
     std::printf("insert_ms %.1f\n", insertMs);
     std::printf("delete_ms %.1f\n", deleteMs);
+    std::printf("undo_delete_ms %.1f\n", undoDeleteMs);
+    std::printf("undo_insert_ms %.1f\n", undoInsertMs);
     std::printf("peak_after_load_mib %.1f\n", loadedPeak);
     std::printf("peak_mib %.1f\n", PeakMiB());
     std::printf("document_intact %s\n", ok ? "yes" : "NO");

@@ -1,31 +1,26 @@
 #!/bin/sh
-# Insert and delete one byte at position 0 of a large document, against a
-# plain cp of the same file. Target: peak memory under 100 MiB.
-# Usage: bench/bench_edit.sh [build folder, default build] [size in MiB, default 512]
+# Insert and delete one byte at position 0 of a large document and undo
+# both, against a plain cp of the same file, in several paired runs; the
+# medians are compared. Targets: peak memory under 100 MiB, and each undo no
+# slower than the edit it reverts.
+# Usage: bench/bench_edit.sh [build folder, default build] [size in MiB, default 512] [runs, default 5]
 set -e
-build=${1:-build}
-mib=${2:-512}
-work=$(mktemp -d "${TMPDIR:-/tmp}/bench-edit-XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
+. "$(dirname "$0")/paired_runs.sh"
 
-head -c "${mib}M" /dev/urandom >"$work/doc.bin"
-sync
-cat "$work/doc.bin" >/dev/null # same page-cache start for both runs
-
-start=$(date +%s%N)
-cp "$work/doc.bin" "$work/copy.bin"
-cp_ms=$(( ($(date +%s%N) - start) / 1000000 ))
-rm -f "$work/copy.bin"
-
-TMPDIR="$work" QT_QPA_PLATFORM=offscreen "$build/bench/bench_edit" "$work/doc.bin" >"$work/out.txt"
-cat "$work/out.txt"
-echo "cp_ms $cp_ms"
-awk -v cp="$cp_ms" '
-    $1 == "insert_ms" { insert = $2 }
-    $1 == "delete_ms" { del = $2 }
-    $1 == "peak_mib"  { peak = $2 }
+one_run() {
+    start=$(date +%s%N)
+    cp "$work/doc.bin" "$work/copy.bin"
+    echo "cp_ms $(ms_since "$start")"
+    rm -f "$work/copy.bin"
+    TMPDIR="$work" QT_QPA_PLATFORM=offscreen "$build/bench/bench_edit" "$work/doc.bin"
+}
+run_all one_run
+awk '
+    { m[$1] = $2 }
     END {
-        if (cp < 1) cp = 1
-        printf "insert_vs_cp %.2fx\ndelete_vs_cp %.2fx\n", insert / cp, del / cp
-        printf "peak_under_100_mib %s\n", peak < 100 ? "yes" : "NO"
-    }' "$work/out.txt"
+        cp = m["cp_ms"] < 1 ? 1 : m["cp_ms"]
+        printf "insert_vs_cp %.2fx\ndelete_vs_cp %.2fx\n", m["insert_ms"] / cp, m["delete_ms"] / cp
+        printf "undo_insert_vs_insert %.2fx\nundo_delete_vs_delete %.2fx\n", m["undo_insert_ms"] / m["insert_ms"], m["undo_delete_ms"] / m["delete_ms"]
+        printf "peak_under_100_mib %s\n", m["peak_mib"] < 100 ? "yes" : "NO"
+        printf "document_intact %s\n", m["document_intact"]
+    }' "$work/median.txt"

@@ -1,16 +1,22 @@
-// Writes a synthetic container for the extraction benchmark: a block of
-// leading data, then videos one after the other, each a plausible Bink
-// header ("BIKi", sizes, frame count, picture size, frame rate) followed by
-// random payload. No "B" occurs outside the signatures, so nothing but the
-// signatures can match, and no signature is followed by "e".
+// Writes a synthetic container for the extraction benchmarks: leading data,
+// then videos one after the other, each a Bink video with a valid header and
+// index followed by filler up to its share of the container. No "B" occurs
+// outside the signatures, so nothing but the signatures can match.
 //
 //   gen_container FILE [SIZE_MIB=1024] [VIDEOS=300] [SEED=1]
+//   gen_container --sparse FILE SIZE_MIB VIDEOS
 //
-// Prints the number of videos written.
+// --sparse makes a file of holes with the videos in its last 64 MiB, written
+// without filling the rest. Prints the number of videos written.
+#include "BinkMaker.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,61 +40,76 @@ void FillRandom(uint8_t* data, size_t count)
         if (data[i] == 'B') data[i] = 'C';
 }
 
-void Put32(uint8_t* p, uint32_t v)
+bool WriteAt(int fd, const uint8_t* data, size_t count, int64_t offset)
 {
-    for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(v >> (8 * i));
+    while (count > 0) {
+        const ssize_t n = ::pwrite(fd, data, count, offset);
+        if (n <= 0) return false;
+        data += n;
+        count -= (size_t)n;
+        offset += n;
+    }
+    return true;
+}
+
+// Videos of about share bytes each from offset on, each padded with filler
+// to its length; returns false on a write error.
+bool WriteVideos(int fd, int64_t offset, int64_t span, int videos)
+{
+    const int64_t share = span / videos;
+    std::vector<uint8_t> filler(1 << 20);
+    int64_t placed = 0;
+    for (int v = 0; v < videos; ++v) {
+        // Lengths fall up to a quarter short of the average; the last takes the rest.
+        const int64_t length =
+            v == videos - 1 ? span - placed : share - (int64_t)(Next() % (uint64_t)(share / 4 + 1));
+        TBinkSpec spec;
+        spec.FrameBytes = 40000;
+        spec.Frames = (uint32_t)(length * 3 / 4 / spec.FrameBytes) + 1;
+        spec.AudioTracks = 1;
+        // An "e" after the signature would join this video to the one before.
+        std::vector<uint8_t> video;
+        do {
+            spec.Seed = Next();
+            video = MakeBink(spec);
+        } while (video[4] == 'e');
+        if (!WriteAt(fd, video.data(), video.size(), offset + placed)) return false;
+        for (int64_t done = (int64_t)video.size(); done < length;) {
+            const size_t n = (size_t)std::min<int64_t>(length - done, (int64_t)filler.size());
+            FillRandom(filler.data(), n);
+            if (!WriteAt(fd, filler.data(), n, offset + placed + done)) return false;
+            done += (int64_t)n;
+        }
+        placed += std::max<int64_t>(length, (int64_t)video.size());
+    }
+    return true;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: gen_container FILE [SIZE_MIB=1024] [VIDEOS=300] [SEED=1]\n");
+    const bool sparse = argc > 1 && std::strcmp(argv[1], "--sparse") == 0;
+    const int first = sparse ? 2 : 1;
+    if (argc <= first || (sparse && argc < 5)) {
+        std::fprintf(stderr, "usage: gen_container FILE [SIZE_MIB=1024] [VIDEOS=300] [SEED=1]\n"
+                             "       gen_container --sparse FILE SIZE_MIB VIDEOS\n");
         return 2;
     }
-    const int64_t size = (argc > 2 ? std::atoll(argv[2]) : 1024) << 20;
-    const int videos = argc > 3 ? std::atoi(argv[3]) : 300;
-    State = argc > 4 ? std::strtoull(argv[4], nullptr, 10) * 0x9E3779B97F4A7C15ull + 1 : 88172645463325252ull;
-    FILE* out = std::fopen(argv[1], "wb");
-    if (!out || videos < 1) return 1;
-
-    const int64_t lead = 65536;
-    const int64_t share = (size - lead) / videos;
-    std::vector<uint8_t> buffer(1 << 20);
-    auto writeRandom = [&](int64_t count) {
-        while (count > 0) {
-            size_t n = (size_t)(count < (int64_t)buffer.size() ? count : (int64_t)buffer.size());
-            FillRandom(buffer.data(), n);
-            std::fwrite(buffer.data(), 1, n, out);
-            count -= n;
-        }
-    };
-    writeRandom(lead);
-    int64_t placed = 0;
-    for (int v = 0; v < videos; ++v) {
-        // Lengths fall up to a quarter short of the average; the last takes the rest.
-        const int64_t length = v == videos - 1 ? size - lead - placed
-                                               : share - (int64_t)(Next() % (uint64_t)(share / 4 + 1));
-        placed += length;
-        uint8_t header[44];
-        std::memcpy(header, "BIKi", 4);
-        const uint32_t frames = (uint32_t)(length / 40000) + 1;
-        Put32(header + 4, (uint32_t)(length - 8));
-        Put32(header + 8, frames);
-        Put32(header + 12, (uint32_t)(length / frames) + 1024);
-        Put32(header + 16, frames);
-        Put32(header + 20, 640);
-        Put32(header + 24, 480);
-        Put32(header + 28, 30);
-        Put32(header + 32, 1);
-        Put32(header + 36, 0);
-        Put32(header + 40, 1);
-        for (int i = 4; i < 44; ++i)
-            if (header[i] == 'B' || (i == 4 && header[i] == 'e')) header[i] ^= 1;
-        std::fwrite(header, 1, sizeof header, out);
-        writeRandom(length - (int64_t)sizeof header);
+    const int64_t size = (argc > first + 1 ? std::atoll(argv[first + 1]) : 1024) << 20;
+    const int videos = argc > first + 2 ? std::atoi(argv[first + 2]) : 300;
+    State = argc > first + 3 ? std::strtoull(argv[first + 3], nullptr, 10) * 0x9E3779B97F4A7C15ull + 1
+                             : 88172645463325252ull;
+    const int fd = ::open(argv[first], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || videos < 1) return 1;
+    const int64_t lead = sparse ? size - (64 << 20) : 65536;
+    bool ok = lead > 0 && ::ftruncate(fd, size) == 0;
+    if (ok && !sparse) {
+        std::vector<uint8_t> block((size_t)lead);
+        FillRandom(block.data(), block.size());
+        ok = WriteAt(fd, block.data(), block.size(), 0);
     }
-    if (std::fclose(out) != 0) return 1;
+    ok = ok && WriteVideos(fd, lead, size - lead, videos);
+    if (::close(fd) != 0 || !ok) return 1;
     std::printf("%d\n", videos);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "SpanSearch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -128,7 +129,8 @@ void THexDocument::ReadBuffer(void* buffer, int pos, int count)
 void THexDocument::WriteBuffer(const void* buffer, int pos, int count)
 {
     FWorkStream->Seek(pos);
-    FWorkStream->Write(buffer, count);
+    // A short write (a full disk) would leave the edit half done without a word.
+    if (FWorkStream->Write(buffer, count) != count) throw EInOutError(InOutCodeFromErrno(errno));
 }
 
 void THexDocument::MoveData(int source, int target, int count)

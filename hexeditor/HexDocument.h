@@ -37,6 +37,8 @@ public:
     // Opens a new empty working copy when none is open.
     void EnsureStream();
     const std::string& WorkFileName() const { return FWorkFileName; }
+    // The open working copy, to copy it whole; -1 when none is open.
+    int WorkHandle() const { return FWorkStream ? FWorkStream->Handle() : -1; }
 
     int DataSize() override;
     void SetDataSize(int size) override;
@@ -56,6 +58,10 @@ public:
 
     const TBits& ChangedBytes() const { return FChangedBytes; }
     void MarkChanged(int pos) { FChangedBytes.Set(pos, true); }
+    void ClearChanged(int pos)
+    {
+        if (pos < FChangedBytes.Size()) FChangedBytes.Set(pos, false);
+    }
     // Edits at pos keep only the marks before it.
     void ForgetChangesFrom(int pos);
 

@@ -129,8 +129,9 @@ void THexEditor::SetNoSizeChange(bool value)
 
 void THexEditor::ResetUndo()
 {
-    FUndoFlag = false;
     FJournal.Reset();
+    FHistory.Reset();
+    FRedo.Clear();
     if (OnStateChanged) OnStateChanged(this);
 }
 

@@ -1,17 +1,21 @@
 #pragma once
 // THexEditor: a grid control that shows and edits one document of bytes kept
 // in a temporary working copy on disk. It owns plain parts that need no widget:
-// the document (HexDocument.h), the undo journal (UndoJournal.h), the column
-// scheme (CellLayout.h) and the character sets (CharCodec.h). The control's
-// own members are split by concern: HexEditor.cpp (shell, loading,
-// notification), HexLayout.cpp, HexSelection.cpp, HexFind.cpp, Translation.cpp,
-// HexEditing.cpp, HexUndo.cpp, HexKeyboard.cpp and HexDrawing.cpp.
+// the document (HexDocument.h), the undo journal (UndoJournal.h) with what
+// undo and redo keep beside it (EditHistory.h, RedoList.h), the column scheme
+// (CellLayout.h) and the character sets (CharCodec.h). The control's own
+// members are split by concern: HexEditor.cpp (shell, loading, notification),
+// HexLayout.cpp, HexSelection.cpp, HexFind.cpp, Translation.cpp,
+// HexEditing.cpp, HexUndo.cpp, HexUndoPlayback.cpp, HexSave.cpp,
+// HexKeyboard.cpp and HexDrawing.cpp.
 #include "CellLayout.h"
 #include "CharCodec.h"
 #include "Classes.h"
 #include "Colors.h"
+#include "EditHistory.h"
 #include "Grid.h"
 #include "HexDocument.h"
+#include "RedoList.h"
 #include "UndoJournal.h"
 
 #include <array>
@@ -125,12 +129,26 @@ public:
     void DeleteSelection();
     void DeleteOneByte(bool backwards);
     bool IsByteChanged(int pos) const;
+    // The description of the newest entry's kind, "No Undo" when there is none.
     const std::string& UndoDescription() const { return FJournal.Description(); }
-    bool CanUndo() const { return FUndoFlag; }
     bool Modified() const { return FModified; }
     int UndoRecordCount() const { return FJournal.Count(); }
     const TMemoryStream* UndoStream() const { return FJournal.Stream(); }
     const TBits& ChangedBytes() const { return FDocument.ChangedBytes(); }
+
+    // ---- undo and redo ----
+    // Undo plays the newest journal entry back: bytes, size, cursor,
+    // selection, marks and modified flag return to their state before the
+    // edit, and the entry goes to the redo list, which the next edit empties.
+    bool CanUndo() const;
+    void Undo();
+    bool CanRedo() const { return !FRedo.Empty(); }
+    void Redo();
+
+    // ---- saving ----
+    // Writes the document to the file whole or not at all; raises an
+    // Exception naming the file and the reason when it cannot.
+    void SaveToFile(const std::string& name);
 
     // ---- keyboard ----
     void WMChar(uint8_t ch) override;
@@ -192,6 +210,9 @@ private:
     void InsertData(const uint8_t* data, int count, int pos);
     void AppendData(const uint8_t* data, int count);
     void SelectNewBytes(int pos, int count);
+    TUndoState CurrentUndoState();
+    void KeepBesideJournal(TUndoKind kind, int pos, int first);
+    void RestoreUndoState(const TUndoState& state, const TMarkSnapshot& marks);
     // Notes in FInCharPane whether the column is in the character pane.
     void NotePane(int col) { FInCharPane = FLayout.InCharPane(col); }
     void WriteCellText(const TRect& rect, const std::string& text, TColor textColor, TColor background);
@@ -218,13 +239,14 @@ private:
     bool FInCharPane = false;
     THexDocument FDocument;
     THexUndoJournal FJournal;
+    TEditHistory FHistory; // beside the journal's entries
+    TRedoList FRedo;
     std::string FDocName = "---";
     std::array<int, 10> FMarkers;
     int FSelStart = -1;
     int FSelAnchor = -1;
     int FSelEnd = -1;
     bool FSelecting = false;
-    bool FUndoFlag = false;
     TTranslationType FTranslation = ttAnsi;
     bool FModified = false;
     TOffsetDisplayStyle FOffsetDisplay = odHex;

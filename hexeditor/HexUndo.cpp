@@ -7,7 +7,6 @@ bool THexEditor::CreateUndo(int kind, int pos, int first, int second)
     const bool ok = kind >= 0 && kind < UndoKindCount
                     && THexUndoJournal::Permits((TUndoKind)kind, pos, first, second, DataSize(), FNoSizeChange);
     if (ok) {
-        FUndoFlag = true;
         RecordUndo(kind, pos, first, second);
         FModified = true;
     }
@@ -20,9 +19,13 @@ void THexEditor::RecordUndo(int kind, int pos, int first, int second)
     const TUndoKind undoKind = (TUndoKind)kind;
     // Size-changing edits re-read the working copy's size once the window is
     // gone; they rely on that also when the entry could not be written.
-    const bool changesSize = undoKind != TUndoKind::ByteChanged && undoKind != TUndoKind::InsertNibble
-                             && undoKind != TUndoKind::DeleteNibble;
-    if (changesSize) FDocument.DropWindow();
+    if (!KeepsOneByte(undoKind)) FDocument.DropWindow();
+    FJournal.Record(undoKind, CurrentUndoState(), pos, first, second, FDocument, IsByteChanged(pos));
+    KeepBesideJournal(undoKind, pos, first);
+}
+
+TUndoState THexEditor::CurrentUndoState()
+{
     TUndoState state;
     state.Modified = FModified;
     state.Cursor = PositionAtCell(Col(), Row());
@@ -31,5 +34,5 @@ void THexEditor::RecordUndo(int kind, int pos, int first, int second)
     state.SelStart = FSelStart;
     state.SelEnd = FSelEnd;
     state.SelAnchor = FSelAnchor;
-    FJournal.Record(undoKind, state, pos, first, second, FDocument, IsByteChanged(pos));
+    return state;
 }

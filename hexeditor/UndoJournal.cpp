@@ -20,12 +20,6 @@ int32_t GetInt32(const uint8_t* at)
     return (int32_t)v;
 }
 
-// Edits of one byte keep that byte and its changed-byte mark.
-bool KeepsOneByte(TUndoKind kind)
-{
-    return kind == TUndoKind::ByteChanged || kind == TUndoKind::InsertNibble || kind == TUndoKind::DeleteNibble;
-}
-
 // Document bytes an entry of the kind keeps.
 int DataBytes(TUndoKind kind, int first, int second)
 {
@@ -101,6 +95,39 @@ void THexUndoJournal::Reset()
     FDescription = "No Undo";
     FCount = 0;
     FStream.reset();
+}
+
+TUndoEntry THexUndoJournal::Newest() const
+{
+    using namespace UndoRecord;
+    const uint8_t* end = FStream->Memory() + FStream->Size();
+    const int total = GetInt32(end - LengthSize);
+    const uint8_t* record = end - total;
+    TUndoEntry entry;
+    entry.Kind = (TUndoKind)record[Kind];
+    entry.ByteWasMarked = record[ByteWasMarked] != 0;
+    entry.State.Modified = record[Modified] != 0;
+    entry.State.Cursor = GetInt32(record + Cursor);
+    entry.State.Digit = record[Digit];
+    entry.State.InCharPane = record[InCharPane] != 0;
+    entry.State.SelStart = GetInt32(record + SelStart);
+    entry.State.SelEnd = GetInt32(record + SelEnd);
+    entry.State.SelAnchor = GetInt32(record + SelAnchor);
+    entry.Pos = GetInt32(record + Pos);
+    entry.First = GetInt32(record + First);
+    entry.Second = GetInt32(record + Second);
+    entry.Data = record + HeaderSize;
+    entry.DataCount = total - HeaderSize - LengthSize;
+    return entry;
+}
+
+void THexUndoJournal::DropNewest()
+{
+    const int64_t size = FStream->Size();
+    FStream->SetSize(size - GetInt32(FStream->Memory() + size - UndoRecord::LengthSize));
+    FStream->Seek(FStream->Size());
+    --FCount;
+    FDescription = FCount > 0 ? KindDescriptions[(int)Newest().Kind] : "No Undo";
 }
 
 void THexUndoJournal::DropOldest()

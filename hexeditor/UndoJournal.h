@@ -20,6 +20,12 @@ enum class TUndoKind : uint8_t {
 };
 constexpr int UndoKindCount = 8;
 
+// Edits of one byte keep that byte and its changed-byte mark, and leave the size.
+inline bool KeepsOneByte(TUndoKind kind)
+{
+    return kind == TUndoKind::ByteChanged || kind == TUndoKind::InsertNibble || kind == TUndoKind::DeleteNibble;
+}
+
 // Where each field stands in an entry: little-endian 32-bit integers, single bytes.
 namespace UndoRecord {
 enum : int {
@@ -49,6 +55,17 @@ struct TUndoState {
     int SelStart = -1, SelEnd = -1, SelAnchor = -1;
 };
 
+// One entry read back: the edit's arguments, the state before it, and the
+// bytes it overwrote or removed (inside the journal, valid until it changes).
+struct TUndoEntry {
+    TUndoKind Kind;
+    bool ByteWasMarked;
+    TUndoState State;
+    int Pos, First, Second;
+    const uint8_t* Data;
+    int DataCount;
+};
+
 class THexUndoJournal {
 public:
     static constexpr int MaxEntries = 100;
@@ -65,6 +82,11 @@ public:
     void Record(TUndoKind kind, const TUndoState& state, int pos, int first, int second, TByteModel& bytes,
                 bool byteWasMarked);
     void Reset();
+    // The newest entry; the journal must hold one.
+    TUndoEntry Newest() const;
+    // Removes the newest entry; the description becomes that of the entry
+    // before it, or "No Undo" when none is left.
+    void DropNewest();
 
     int Count() const { return FCount; }
     const std::string& Description() const { return FDescription; }

@@ -12,17 +12,22 @@ using TKeyPressEvent = std::function<void(QObject* sender, char& key)>;
 // A growable bit set: setting a bit beyond the size grows it with clear bits.
 class TBits {
 public:
-    int Size() const { return (int)FBits.size(); }
-    void SetSize(int size) { FBits.resize(size < 0 ? 0 : size, false); }
-    bool Get(int i) const { return i >= 0 && i < Size() && FBits[i]; }
+    int Size() const { return FSize; }
+    void SetSize(int size);
+    bool Get(int i) const { return i >= 0 && i < FSize && (FWords[(size_t)i / 64] >> (i % 64) & 1); }
     void Set(int i, bool value)
     {
         if (i >= Size()) SetSize(i + 1);
-        FBits[i] = value;
+        const uint64_t bit = uint64_t(1) << (i % 64);
+        if (value) FWords[(size_t)i / 64] |= bit;
+        else FWords[(size_t)i / 64] &= ~bit;
     }
+    // The first set bit at or after from, or -1: a whole word is passed at a time.
+    int NextSet(int from) const;
 
 private:
-    std::vector<bool> FBits;
+    std::vector<uint64_t> FWords; // bits past the size are kept clear
+    int FSize = 0;
 };
 
 // An in-memory byte stream with a position.

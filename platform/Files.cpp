@@ -23,14 +23,13 @@ TUntypedFile::~TUntypedFile()
     if (FFd >= 0) ::close(FFd);
 }
 
-namespace {
-const char* FileTypeName(mode_t mode)
+const char* FileTypeName(unsigned mode)
 {
+    if (S_ISDIR(mode)) return "ein Ordner";
     if (S_ISFIFO(mode)) return "eine Pipe";
     if (S_ISSOCK(mode)) return "ein Socket";
     return "ein Gerät";
 }
-} // namespace
 
 TReadFile::TReadFile(const std::string& name)
 {
@@ -216,9 +215,13 @@ int64_t CopyRun(int in, int out, int64_t* from, int64_t count)
 
 void TFileStream::CopyFrom(const TReadFile& source, const TCopyProgress& progress)
 {
+    CopyFileData(source.Handle(), source.Size(), FFd, progress);
+}
+
+void CopyFileData(int in, int64_t size, int out, const TCopyProgress& progress)
+{
     constexpr int64_t Chunk = 16 << 20; // small enough for a lively progress bar
-    const int in = source.Handle();
-    int64_t size = source.Size();
+    const int64_t total = size;
     int64_t pos = 0;
     while (pos < size) {
         // Holes stay holes: only the runs of data are copied.
@@ -229,13 +232,13 @@ void TFileStream::CopyFrom(const TReadFile& source, const TCopyProgress& progres
         if (hole < 0 || hole > size) hole = size;
         pos = data;
         while (pos < hole) {
-            const int64_t n = CopyRun(in, FFd, &pos, std::min(Chunk, hole - pos));
+            const int64_t n = CopyRun(in, out, &pos, std::min(Chunk, hole - pos));
             if (n < 0) Fail();
             if (n == 0) hole = size = pos; // the source ended early
-            if (progress) progress(pos, source.Size());
+            if (progress) progress(pos, total);
         }
     }
-    SetSize(size);
+    if (::ftruncate(out, size) != 0) Fail();
 }
 
 TFileId TFileStream::Id() const

@@ -27,8 +27,16 @@ private:
     int64_t FSize = 0;
 };
 
+// What a file that is not a regular one is, in words: "ein Ordner", "eine Pipe" ...
+const char* FileTypeName(unsigned mode);
+
 // Progress of a long copy: bytes done of the total. It may raise to cancel.
 using TCopyProgress = std::function<void(int64_t done, int64_t total)>;
+
+// Makes the open file out a copy of the first size bytes of the open file in,
+// holes kept, letting the kernel move the bytes where it can. Raises
+// EInOutError, a file-size limit included.
+void CopyFileData(int in, int64_t size, int out, const TCopyProgress& progress);
 
 struct TFileId;
 
@@ -82,6 +90,7 @@ public:
     // each chunk; raises EInOutError when it cannot be read or written.
     void CopyFrom(const TReadFile& source, const TCopyProgress& progress);
     TFileId Id() const;
+    int Handle() const { return FFd; }
 
 private:
     int FFd = -1;

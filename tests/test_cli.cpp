@@ -1,8 +1,24 @@
-// reeltrawl-cli run as a program: the same Track files as the window, its
-// output streams and its exit status.
-#include "MainFormFixture.h"
+// reeltrawl-cli run as a program: every flag, its output streams, its exit
+// status, and how it ends on bad input and on signals.
+#include "BinkMaker.h"
+#include "CarveFiles.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 struct TCliResult {
@@ -10,9 +26,8 @@ struct TCliResult {
     std::string Out, Err;
 };
 
-TCliResult RunCli(const std::vector<std::string>& args, const std::string& workDir = {})
+void Start(QProcess& process, const std::vector<std::string>& args, const std::string& workDir)
 {
-    QProcess process;
     process.setProgram(REELTRAWL_CLI);
     QStringList list;
     for (const std::string& a : args) list << QString::fromStdString(a);
@@ -20,44 +35,66 @@ TCliResult RunCli(const std::vector<std::string>& args, const std::string& workD
     if (!workDir.empty()) process.setWorkingDirectory(QString::fromStdString(workDir));
     process.start();
     process.closeWriteChannel(); // stdin is no terminal
+}
+
+TCliResult Finish(QProcess& process)
+{
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
 }
 
-const std::string RunLines = "Datei wird geladen. Bitte warten...\n"
-                             "Engine gestartet.\n"
-                             "Daten werden extrahiert. Bitte warten...\n"
-                             "Daten erfolgreich extrahiert!\n";
-} // namespace
-
-class CliTest : public MainFormFixture {};
-
-TEST_F(CliTest, WritesTheWindowsTracksNumberedAcrossFiles)
+TCliResult RunCli(const std::vector<std::string>& args, const std::string& workDir = {})
 {
-    const std::string first = Dir.Write("first.bin", WithSignatures(12000, {{0, "BIKi"}, {5000, "BIKie"}, {9000, "BIKi"}}));
-    const std::string second = Dir.Write("second.bin", WithSignatures(7000, {{10, "BIKh"}, {4000, "BIKh"}}));
-    RunOn(first);
-    RunOn(second);
-    const std::vector<std::string> windowTracks = Tracks();
-    ASSERT_EQ(windowTracks.size(), 4u);
-
-    const std::string cliOut = Dir.File("cli");
-    std::filesystem::create_directory(cliOut);
-    const TCliResult r = RunCli({"--output-dir", cliOut, first, second});
-    EXPECT_EQ(r.Code, 0);
-    EXPECT_EQ(r.Out, RunLines + RunLines);
-    EXPECT_EQ(r.Err, ""); // no progress bar when stderr is no terminal
-    for (const std::string& name : windowTracks)
-        EXPECT_EQ(ReadAll(cliOut + "/" + name), ReadAll(Out + "/" + name)) << name;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cliOut), {}), 4);
+    QProcess process;
+    Start(process, args, workDir);
+    return Finish(process);
 }
 
-TEST_F(CliTest, WritesToTheCurrentFolderByDefault)
+const std::string Loading = "Datei wird geladen. Bitte warten...\n";
+const std::string Started = "Engine gestartet.\n";
+const std::string RunLines = Loading + Started + "Daten werden extrahiert. Bitte warten...\n" +
+                             "Daten erfolgreich extrahiert!\n";
+
+Bytes Slice(const Bytes& data, size_t from, size_t count)
 {
-    const TCliResult r = RunCli({Dir.Write("c.bin", WithSignatures(3000, {{0, "BIKi"}}))}, Out);
-    EXPECT_EQ(r.Code, 0);
-    EXPECT_EQ(Tracks(), std::vector<std::string>{"Track001.bik"});
+    return Bytes(data.begin() + from, data.begin() + std::min(data.size(), from + count));
+}
+} // namespace
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override { fs::create_directory(Out); }
+    void ClearOut()
+    {
+        fs::remove_all(Out);
+        fs::create_directory(Out);
+    }
+    TempDir Dir;
+    const std::string Out = Dir.File("out");
+};
+
+TEST_F(CliTest, WritesTracksNumberedAcrossFiles)
+{
+    const Bytes first = WithSignatures(12000, {{0, "BIKi"}, {5000, "BIKie"}, {9000, "BIKi"}});
+    const Bytes second = WithSignatures(7000, {{10, "BIKh"}, {4000, "BIKh"}});
+    const std::string a = Dir.Write("first.bin", first), b = Dir.Write("second.bin", second);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--output-dir", Out, a, b}, {"--output-dir=" + Out, a, b}}) {
+        ClearOut();
+        const TCliResult r = RunCli(args);
+        EXPECT_EQ(r.Code, 0);
+        EXPECT_EQ(r.Out, RunLines + RunLines);
+        EXPECT_EQ(r.Err, ""); // no progress bar when stderr is no terminal
+        ASSERT_EQ(Entries(Out), (std::vector<std::string>{"Track001.bik", "Track002.bik", "Track003.bik", "Track004.bik"}));
+        EXPECT_EQ(ReadAll(Out + "/Track001.bik"), Slice(first, 0, 10240));
+        EXPECT_EQ(ReadAll(Out + "/Track002.bik"), Slice(first, 9000, 3000));
+        EXPECT_EQ(ReadAll(Out + "/Track003.bik"), Slice(second, 10, 4096));
+        EXPECT_EQ(ReadAll(Out + "/Track004.bik"), Slice(second, 4000, 3000));
+    }
+    ClearOut();
+    EXPECT_EQ(RunCli({a}, Out).Code, 0); // the current folder by default
+    EXPECT_EQ(Entries(Out).size(), 2u);
 }
 
 TEST_F(CliTest, ExitStatusAnswersAndErrors)
@@ -67,6 +104,11 @@ TEST_F(CliTest, ExitStatusAnswersAndErrors)
     const std::string none = Dir.Write("none.bin", WithSignatures(3000, {}));
     const std::string tail = Dir.Write("tail.bin", WithSignatures(3000, {{2997, "BIK"}}));
     const std::string missing = Dir.File("missing.bin");
+    const std::string fifo = Dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto cannotLoad = [](const std::string& file, const std::string& reason) {
+        return "Datei kann nicht geladen werden: " + file + " (" + reason + ")\n";
+    };
     struct TCase {
         std::vector<std::string> Args;
         int Code;
@@ -79,22 +121,131 @@ TEST_F(CliTest, ExitStatusAnswersAndErrors)
         {{"--no", unknown, good}, 3, "", 0, "Engine gestartet."}, // No ends the program: good.bin is not run
         {{unknown}, 3, "", 0, "Engine gestartet."},               // stdin is no terminal: No
         {{none}, 0, "", 0, "Keine Bink-Videos gefunden!"},
-        {{tail, good}, 1, "Invalid GetMemory index.\n", 1, "Daten erfolgreich extrahiert!"},
-        {{missing, good}, 1, "Datei kann nicht geladen werden: " + missing + " (Datei nicht gefunden)\n", 1,
+        {{tail, good}, 1, "Signatur ohne folgendes Byte am Dateiende: " + tail + " (Position 3000)\n", 1,
          "Daten erfolgreich extrahiert!"},
+        {{missing, good}, 1, cannotLoad(missing, "Datei nicht gefunden"), 1, "Daten erfolgreich extrahiert!"},
+        {{fifo, good}, 1, cannotLoad(fifo, "keine reguläre Datei, sondern eine Pipe"), 1,
+         "Daten erfolgreich extrahiert!"},
+        {{Dir.Path(), good}, 1, cannotLoad(Dir.Path(), "ist ein Ordner"), 1, "Daten erfolgreich extrahiert!"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Args[0] + " " + c.Args[1 % c.Args.size()]);
-        NewForm();
+        ClearOut();
         std::vector<std::string> args = {"--output-dir", Out};
         args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const auto start = std::chrono::steady_clock::now();
         const TCliResult r = RunCli(args);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)); // a pipe never blocks
         EXPECT_EQ(r.Code, c.Code);
         EXPECT_EQ(r.Err, c.Err);
-        EXPECT_EQ(Tracks().size(), c.TrackCount);
+        EXPECT_EQ(Entries(Out).size(), c.TrackCount);
         const std::string last = r.Out.substr(r.Out.rfind('\n', r.Out.size() - 2) + 1);
         EXPECT_EQ(last, c.LastLine + "\n");
     }
+}
+
+// --exact, --list and --json on two real videos with other data around them
+// and a stray signature between them.
+TEST_F(CliTest, ExactListAndJson)
+{
+    TBinkSpec spec;
+    spec.Frames = 50;
+    spec.Width = 640;
+    spec.Height = 480;
+    spec.FpsNum = 30;
+    spec.AudioTracks = 1;
+    const Bytes first = MakeBink(spec);
+    spec.Signature = "KB2j";
+    spec.Seed = 2;
+    const Bytes second = MakeBink(spec);
+    Bytes stray = WithSignatures(3000, {{1000, "BIKi"}});
+    const Bytes data = Concat({WithSignatures(4096, {}), first, stray, second, WithSignatures(5000, {})});
+    const std::string file = Dir.Write("game.dat", data);
+    const int64_t strayAt = 4096 + (int64_t)first.size() + 1000;
+    const int64_t secondAt = 4096 + (int64_t)first.size() + 3000;
+
+    TCliResult r = RunCli({"--exact", "--output-dir", Out, file});
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_EQ(r.Out, Loading + Started + "Daten werden extrahiert. Bitte warten...\nKein Video bei Offset " +
+                         std::to_string(strayAt) + " (BIKi): Frames nicht zwischen 1 und 1000000\n" +
+                         "Daten erfolgreich extrahiert!\n");
+    EXPECT_EQ(ReadAll(Out + "/Track001.bik"), first);
+    EXPECT_EQ(ReadAll(Out + "/Track002.bik"), second);
+
+    ClearOut();
+    r = RunCli({"--exact", "--list", "--output-dir", Out, file});
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_TRUE(Entries(Out).empty());
+    EXPECT_EQ(r.Err, Loading + Started);
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> l;
+        for (size_t at = 0, next; (next = r.Out.find('\n', at)) != std::string::npos; at = next + 1)
+            l.push_back(r.Out.substr(at, next - at));
+        return l;
+    }();
+    ASSERT_EQ(lines.size(), 5u) << r.Out;
+    EXPECT_EQ(lines[0], file + ":");
+    EXPECT_EQ(lines[1], "  Nr.    Offset (hex)    Offset (dez)  Signatur           Länge     Frames  Bild          "
+                        "Bilder/s       Dauer    Audio  Header");
+    char row[256];
+    std::snprintf(row, sizeof row,
+                  "    1      0x00001000            4096  BIKi        %12zu         50  640×480          30,00  "
+                  "    1,67 s        1  gültig",
+                  first.size());
+    EXPECT_EQ(lines[2], row);
+    EXPECT_NE(lines[3].find("-  "), std::string::npos);
+    EXPECT_NE(lines[3].find("ungültig: Frames nicht zwischen 1 und 1000000"), std::string::npos);
+    EXPECT_EQ(lines[4].rfind("    2  ", 0), 0u);
+
+    // One JSON document on stdout and nothing else; the table's facts in it.
+    for (const bool list : {true, false}) {
+        SCOPED_TRACE(list ? "--list" : "writing");
+        ClearOut();
+        std::vector<std::string> args = {"--json", "--exact", "--output-dir", Out, file};
+        if (list) args.insert(args.begin(), "--list");
+        r = RunCli(args);
+        EXPECT_EQ(r.Code, 0);
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << r.Out;
+        const QJsonArray videos = doc.array();
+        ASSERT_EQ(videos.size(), 3);
+        const QJsonObject v = videos[2].toObject();
+        EXPECT_EQ(v["file"].toString().toStdString(), file);
+        EXPECT_EQ(v["offset"].toInteger(), secondAt);
+        EXPECT_EQ(v["signature"].toString(), "KB2j");
+        EXPECT_EQ(v["length"].toInteger(), (qint64)second.size());
+        EXPECT_EQ(v["number"].toInt(), 2);
+        EXPECT_EQ(v["track"].isNull(), list);
+        if (!list) {
+            EXPECT_EQ(v["track"].toString().toStdString(), Out + "/Track002.bik");
+        }
+        const QJsonObject h = v["header"].toObject();
+        EXPECT_TRUE(h["valid"].toBool());
+        EXPECT_TRUE(h["problem"].isNull());
+        EXPECT_EQ(h["declared_size"].toInteger(), (qint64)second.size());
+        EXPECT_EQ(h["frames"].toInt(), 50);
+        EXPECT_EQ(h["width"].toInt(), 640);
+        EXPECT_EQ(h["height"].toInt(), 480);
+        EXPECT_EQ(h["fps_num"].toInt(), 30);
+        EXPECT_EQ(h["fps_den"].toInt(), 1);
+        EXPECT_EQ(h["audio_tracks"].toInt(), 1);
+        const QJsonObject skipped = videos[1].toObject();
+        EXPECT_TRUE(skipped["number"].isNull());
+        EXPECT_EQ(skipped["offset"].toInteger(), strayAt);
+        EXPECT_EQ(skipped["length"].toInteger(), 0);
+        EXPECT_EQ(skipped["header"].toObject()["problem"].toString().toStdString(),
+                  "Frames nicht zwischen 1 und 1000000");
+        EXPECT_EQ(Entries(Out).size(), list ? 0u : 2u);
+        EXPECT_EQ(r.Err.substr(0, Loading.size() + Started.size()), Loading + Started);
+    }
+
+    // The window's cut, listed: the stray signature ends the first video.
+    r = RunCli({"--list", "--json", file});
+    const QJsonArray seed = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).array();
+    ASSERT_EQ(seed.size(), 2);
+    EXPECT_EQ(seed[0].toObject()["length"].toInteger(), ((strayAt - 4096) / 2048 + 1) * 2048);
+    EXPECT_EQ(seed[1].toObject()["offset"].toInteger(), strayAt);
 }
 
 TEST_F(CliTest, UsageHelpAndVersion)
@@ -110,8 +261,47 @@ TEST_F(CliTest, UsageHelpAndVersion)
     }
     const TCliResult help = RunCli({"--help"});
     EXPECT_EQ(help.Code, 0);
-    EXPECT_EQ(help.Out.rfind("Aufruf: reeltrawl-cli [--output-dir ORDNER] [--yes | --no] DATEI...", 0), 0u);
+    EXPECT_EQ(help.Out.rfind("Aufruf: reeltrawl-cli [--output-dir ORDNER] [--yes | --no] [--exact] [--list] [--json] "
+                             "DATEI...\n",
+                             0),
+              0u);
     const TCliResult version = RunCli({"--version"});
     EXPECT_EQ(version.Code, 0);
     EXPECT_EQ(version.Out, "reeltrawl-cli 1.1.0.3\n");
+}
+
+// The output is never the input: run on a Track file in its own folder.
+TEST_F(CliTest, RefusesToOverwriteTheChosenFile)
+{
+    const Bytes data = WithSignatures(5000, {{0, "BIKi"}});
+    const std::string track = Dir.Write("out/Track001.bik", data);
+    const TCliResult r = RunCli({track}, Out);
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, "Die Track-Datei ./Track001.bik ist die gewählte Datei " + track + ": nichts geschrieben\n");
+    EXPECT_EQ(ReadAll(track), data);
+    EXPECT_EQ(Entries(Out), std::vector<std::string>{"Track001.bik"});
+}
+
+// A signal during a long copy: the program ends at once with 128 + the
+// signal, leaving neither the Track file nor its temporary file.
+TEST_F(CliTest, SignalsEndTheRunCleanly)
+{
+    const std::string big = Dir.File("big.bin");
+    WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
+    ASSERT_EQ(::truncate(big.c_str(), 4ll << 30), 0); // sparse: one video running 4 GiB
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        SCOPED_TRACE(signal);
+        ClearOut();
+        QProcess process;
+        Start(process, {"--output-dir", Out, big}, {});
+        // Wait until the Track file is being written.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Entries(Out).empty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(Entries(Out).size(), 1u);
+        ::kill((pid_t)process.processId(), signal);
+        const TCliResult r = Finish(process);
+        EXPECT_EQ(r.Code, 128 + signal);
+        EXPECT_TRUE(Entries(Out).empty());
+    }
 }

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <deque>
+#include <filesystem>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -108,13 +111,13 @@ protected:
     }
     void TearDown() override { Application().SetInteraction(std::move(FPrevious)); }
 
-    // The action of a menu, found by the texts the user reads.
+    // The action of a menu, found by the texts the user reads up to a colon.
     QAction* Action(const QString& menu, const QString& text)
     {
         for (QAction* m : Window.menuBar()->actions())
             if (m->text().remove('&') == menu)
                 for (QAction* a : m->menu()->actions())
-                    if (a->text().remove('&') == text) return a;
+                    if (a->text().remove('&').section(':', 0, 0) == text) return a;
         ADD_FAILURE() << "no action " << text.toStdString() << " in " << menu.toStdString();
         static QAction none;
         return &none;
@@ -213,6 +216,14 @@ TEST_F(ViewerTest, UnreadableFileIsReportedAndTheDocumentKept)
     EXPECT_EQ(Window.Editor()->DataSize(), 10);
     ASSERT_EQ(Boxes->Messages.size(), 1u);
     EXPECT_NE(Boxes->Messages[0].find("missing.bin"), std::string::npos);
+
+    // A pipe with no writer is refused at once, with the reason.
+    const std::string fifo = Dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(Window.OpenFile(fifo));
+    EXPECT_EQ(Window.Editor()->DataSize(), 10);
+    ASSERT_EQ(Boxes->Messages.size(), 2u);
+    EXPECT_NE(Boxes->Messages[1].find("Pipe"), std::string::npos) << Boxes->Messages[1];
 }
 
 TEST_F(ViewerTest, MenusHoldTheActionsWithTheirKeys)
@@ -362,7 +373,69 @@ TEST_F(ViewerTest, ClosingWithUnsavedChangesAsksFirst)
     Dialogs->Unsaved.push_back(TUnsavedAnswer::Discard);
     EXPECT_TRUE(Window.close());
     EXPECT_EQ(ReadAll(path), Bytes(16, 0));
-    EXPECT_EQ(Dialogs->UnsavedAsked, 2);
+
+    // The discarded changes are still in the closed window; reopening asks again.
+    Window.show();
+    Dialogs->Unsaved.push_back(TUnsavedAnswer::Discard);
+    ASSERT_TRUE(Window.OpenFile(path));
+    EditOneByte();
+    Dialogs->Unsaved.push_back(TUnsavedAnswer::Save);
+    EXPECT_TRUE(Window.close());
+    EXPECT_EQ(ReadAll(path)[0], 0x70);
+    EXPECT_EQ(Dialogs->UnsavedAsked, 4);
+}
+
+TEST_F(ViewerTest, SaveWritesTheFileAndSaveAsAnother)
+{
+    const std::string path = Dir.Write("doc.bin", Bytes(16, 0));
+    ASSERT_TRUE(Window.OpenFile(path));
+    EditOneByte();
+    Action("Datei", "Speichern")->trigger();
+    EXPECT_EQ(ReadAll(path)[0], 0x70);
+    EXPECT_EQ(Window.windowTitle(), "doc.bin – Reeltrawl-Ansicht");
+
+    EditOneByte();
+    Dialogs->SaveNames.push_back(Dir.File("copy.bin"));
+    Action("Datei", "Speichern unter...")->trigger();
+    EXPECT_EQ(ReadAll(Dir.File("copy.bin")).size(), 16u);
+    EXPECT_EQ(ReadAll(path)[0], 0x70) << "the first file stays as saved";
+    EXPECT_EQ(Window.windowTitle(), "copy.bin – Reeltrawl-Ansicht");
+
+    // A failed save says why and keeps the changes unsaved.
+    EditOneByte();
+    Dialogs->SaveNames.push_back(Dir.File("missing/copy.bin"));
+    Action("Datei", "Speichern unter...")->trigger();
+    EXPECT_EQ(Boxes->Messages.size(), 1u);
+    EXPECT_EQ(Window.windowTitle(), "copy.bin* – Reeltrawl-Ansicht");
+    // Speichern on closing goes to the open file; where that cannot be written, the window stays.
+    std::filesystem::remove(Dir.File("copy.bin"));
+    std::filesystem::create_directory(Dir.File("copy.bin"));
+    Dialogs->Unsaved.push_back(TUnsavedAnswer::Save);
+    EXPECT_FALSE(Window.close()) << "closing stays when saving failed";
+    EXPECT_EQ(Boxes->Messages.size(), 2u);
+}
+
+TEST_F(ViewerTest, UndoAndRedoFromTheMenu)
+{
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", Bytes(16, 0))));
+    QAction* undo = Action("Bearbeiten", "Rückgängig");
+    QAction* redo = Action("Bearbeiten", "Wiederholen");
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    EditOneByte();
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text().toStdString(), "&Rückgängig: Byte geändert");
+    undo->trigger();
+    ProcessEvents();
+    EXPECT_EQ(Window.Editor()->ReadByte(0), 0);
+    EXPECT_EQ(Window.windowTitle(), "doc.bin – Reeltrawl-Ansicht");
+    EXPECT_FALSE(undo->isEnabled());
+    ASSERT_TRUE(redo->isEnabled());
+    redo->trigger();
+    ProcessEvents();
+    EXPECT_EQ(Window.Editor()->ReadByte(0), 0x70);
+    EXPECT_EQ(Window.windowTitle(), "doc.bin* – Reeltrawl-Ansicht");
 }
 
 TEST_F(ViewerTest, OpeningAnotherFileAsksAboutUnsavedChanges)

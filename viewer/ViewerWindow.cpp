@@ -1,6 +1,9 @@
 #include "ViewerWindow.h"
 
 #include "Application.h"
+#include "EditNames.h"
+#include "Exceptions.h"
+#include "Files.h"
 #include "HexEditor.h"
 #include "SettingsBar.h"
 #include "TypedInput.h"
@@ -50,17 +53,16 @@ void TViewerWindow::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu("&Datei");
     file->addAction("Ö&ffnen...", QKeySequence::Open, this, &TViewerWindow::OpenClick);
-    QAction* save = file->addAction("&Speichern", QKeySequence::Save);
-    QAction* saveAs = file->addAction("Speichern &unter...", QKeySequence("Ctrl+Shift+S"));
+    file->addAction("&Speichern", QKeySequence::Save, this, &TViewerWindow::SaveClick);
+    file->addAction("Speichern &unter...", QKeySequence("Ctrl+Shift+S"), this, &TViewerWindow::SaveAsClick);
     file->addSeparator();
     file->addAction("&Beenden", QKeySequence::Quit, this, &QWidget::close);
 
     QMenu* edit = menuBar()->addMenu("&Bearbeiten");
-    QAction* undo = edit->addAction("&Rückgängig", QKeySequence("Ctrl+Z"));
-    QAction* redo = edit->addAction("&Wiederholen");
-    redo->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
-    // Saving and undoing wait for the editor to offer them.
-    for (QAction* waiting : {save, saveAs, undo, redo}) waiting->setEnabled(false);
+    FUndo = edit->addAction("&Rückgängig", QKeySequence("Ctrl+Z"), this,
+                            [this] { Edit([this] { FEditor->Undo(); }); });
+    FRedo = edit->addAction("&Wiederholen", this, [this] { Edit([this] { FEditor->Redo(); }); });
+    FRedo->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
     edit->addSeparator();
     edit->addAction("&Suchen...", QKeySequence("Ctrl+F"), this, &TViewerWindow::FindClick);
     edit->addAction("&Weitersuchen", QKeySequence("F3"), this, &TViewerWindow::FindNextClick);
@@ -69,10 +71,12 @@ void TViewerWindow::BuildMenus()
 
 bool TViewerWindow::OpenFile(const std::string& fileName)
 {
-    // The control skips a file it cannot read without a word; say so here.
-    if (!CheckFileAccess(fileName)) {
-        Application().MessageBox("Datei kann nicht gelesen werden: " + fileName, Application().Title,
-                                 MB_OK | MB_ICONSTOP);
+    // The control skips a file it cannot read without a word; say so here, with the reason.
+    try {
+        TReadFile probe(fileName);
+    } catch (const EInOutError& e) {
+        Application().MessageBox("Datei kann nicht gelesen werden: " + fileName + " (" + e.Message + ")",
+                                 Application().Title, MB_OK | MB_ICONSTOP);
         return false;
     }
     if (!MayLeaveDocument()) return false;
@@ -99,9 +103,40 @@ bool TViewerWindow::MayLeaveDocument()
 {
     if (!FEditor->Modified()) return true;
     switch (FDialogs->AskUnsaved(DisplayName().toStdString())) {
+    case TUnsavedAnswer::Save: return SaveClick();
     case TUnsavedAnswer::Discard: return true;
     default: return false;
     }
+}
+
+bool TViewerWindow::SaveClick()
+{
+    return FFileName.empty() ? SaveAsClick() : SaveTo(FFileName);
+}
+
+bool TViewerWindow::SaveAsClick()
+{
+    std::string fileName = FFileName;
+    return FDialogs->SaveFileName(fileName) && SaveTo(fileName);
+}
+
+bool TViewerWindow::SaveTo(const std::string& fileName)
+{
+    bool saved = false;
+    Guarded([&] {
+        FEditor->SaveToFile(fileName);
+        saved = true;
+    });
+    if (saved) FFileName = fileName;
+    StateChanged();
+    return saved;
+}
+
+void TViewerWindow::Edit(const std::function<void()>& step)
+{
+    Guarded(step);
+    StateChanged();
+    FEditor->setFocus();
 }
 
 void TViewerWindow::closeEvent(QCloseEvent* e)
@@ -174,4 +209,7 @@ void TViewerWindow::StateChanged()
 {
     setWindowTitle(DisplayName() + (FEditor->Modified() ? "*" : "") + " – Reeltrawl-Ansicht");
     FStatus->Show(StatusFactsOf(*FEditor));
+    FUndo->setEnabled(FEditor->CanUndo());
+    FUndo->setText(FEditor->CanUndo() ? "&Rückgängig: " + EditName(FEditor->UndoDescription()) : "&Rückgängig");
+    FRedo->setEnabled(FEditor->CanRedo());
 }

@@ -4,11 +4,13 @@
 // hand, the cursor and selection in the status bar.
 #include "ViewerDialogs.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <QMainWindow>
 
+class QAction;
 class THexEditor;
 class TViewerStatusBar;
 
@@ -36,6 +38,12 @@ private:
     void BuildMenus();
     // True when the document may be replaced: unchanged, saved or discarded.
     bool MayLeaveDocument();
+    // Saves to the document's file, or asks for one; false when not saved.
+    bool SaveClick();
+    bool SaveAsClick();
+    bool SaveTo(const std::string& fileName);
+    // Undoes or redoes one edit.
+    void Edit(const std::function<void()>& step);
     void FindClick();
     void FindNextClick();
     // Selects the next match of the last query at or after pos.
@@ -50,4 +58,6 @@ private:
     std::string FFileName; // empty while the document has no file
     TFindQuery FFindQuery;
     QString FOffsetText;
+    QAction* FUndo = nullptr;
+    QAction* FRedo = nullptr;
 };

@@ -133,6 +133,21 @@ TEST(Document, WindowHoldsTheBytesAndDropsWithTheSize)
     EXPECT_EQ(document.DataSize(), 10) << "a new size is never hidden by the cached one";
 }
 
+TEST(Document, WriteThatFallsShortIsAnError)
+{
+    TempDir dir;
+    THexDocument document;
+    document.LoadFrom(TReadFile(dir.Write("doc.bin", Bytes(16, 0))), {});
+    const Bytes data(8192, 0xAB);
+    try {
+        FileSizeLimit full(4096);
+        document.WriteBuffer(data.data(), 0, (int)data.size());
+        FAIL() << "a short write passed as done";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message, "Zu wenig Speicherplatz");
+    }
+}
+
 TEST(Document, FailedLoadLeavesNoWorkingCopyAndAnEmptyDocument)
 {
     TempDir dir;

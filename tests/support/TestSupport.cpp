@@ -1,12 +1,15 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include <QCoreApplication>
+
+#include <sys/resource.h>
 
 TempDir::TempDir()
 {
@@ -98,4 +101,22 @@ std::unique_ptr<THexEditor> EditorWith(const TempDir& dir, const Bytes& data, in
     auto editor = MakeEditor(width, height);
     editor->LoadFromFile(dir.Write("doc.bin", data));
     return editor;
+}
+
+FileSizeLimit::FileSizeLimit(uint64_t limit) : FHandler(std::signal(SIGXFSZ, SIG_IGN))
+{
+    rlimit r{};
+    getrlimit(RLIMIT_FSIZE, &r);
+    FOldLimit = r.rlim_cur;
+    r.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &r);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit r{};
+    getrlimit(RLIMIT_FSIZE, &r);
+    r.rlim_cur = FOldLimit;
+    setrlimit(RLIMIT_FSIZE, &r);
+    std::signal(SIGXFSZ, FHandler);
 }

@@ -25,6 +25,20 @@ private:
     std::string FPath;
 };
 
+// Writes fail beyond limit bytes for the guard's lifetime, as on a full disk;
+// the signal that would end the program is ignored, as a program may.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(uint64_t limit);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    void (*FHandler)(int);
+    uint64_t FOldLimit;
+};
+
 Bytes ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const Bytes& data);
 // Delivers posted messages and other pending events.

@@ -1,0 +1,64 @@
+#include "Options.h"
+
+#include <iostream>
+#include <sys/stat.h>
+
+namespace {
+const char* const Usage =
+    "Aufruf: reeltrawl-cli [--output-dir ORDNER] [--yes | --no] [--exact] [--list] [--json] DATEI...\n"
+    "Sucht Bink-Videos in jeder DATEI und schreibt sie als Track001.bik,\n"
+    "Track002.bik, ... in ORDNER (Vorgabe: der aktuelle Ordner). Die Nummern\n"
+    "laufen über alle Dateien eines Aufrufs weiter.\n"
+    "\n"
+    "  --output-dir ORDNER  Ordner für die Track-Dateien\n"
+    "  --yes                unbekannte BIK-Version: fortfahren\n"
+    "  --no                 unbekannte BIK-Version: abbrechen (Vorgabe ohne Terminal)\n"
+    "  --exact              jedes Video genau so lang, wie sein Bink-Header sagt;\n"
+    "                       Kandidaten mit ungültigem Header werden übersprungen\n"
+    "  --list               nichts schreiben, die Videos als Tabelle ausgeben\n"
+    "  --json               die Videos als JSON auf der Standardausgabe, Meldungen\n"
+    "                       auf der Fehlerausgabe\n"
+    "  --help               diese Hilfe\n"
+    "  --version            die Version\n"
+    "\n"
+    "Rückgabe: 0 ohne Fehler, 1 nach einem Fehler, 2 bei falschem Aufruf,\n"
+    "3 wenn die Frage nach der BIK-Version mit Nein beantwortet wurde,\n"
+    "128 + Signalnummer nach einem Abbruch (130 für Strg+C).\n";
+
+int UsageError(const std::string& message)
+{
+    std::cerr << "reeltrawl-cli: " << message << "\n" << Usage;
+    return ExitUsage;
+}
+} // namespace
+
+int ParseArguments(int argc, char** argv, TOptions& options)
+{
+    bool yes = false, no = false, onlyFiles = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") options.Files.push_back(arg);
+        else if (arg == "--") onlyFiles = true;
+        else if (arg == "--help") { std::cout << Usage; return ExitOk; }
+        else if (arg == "--version") { std::cout << "reeltrawl-cli " << REELTRAWL_VERSION << "\n"; return ExitOk; }
+        else if (arg == "--yes") yes = true;
+        else if (arg == "--no") no = true;
+        else if (arg == "--exact") options.Exact = true;
+        else if (arg == "--list") options.List = true;
+        else if (arg == "--json") options.Json = true;
+        else if (arg == "--output-dir") {
+            if (i + 1 == argc) return UsageError("--output-dir ohne Ordner");
+            options.OutputDir = argv[++i];
+        }
+        else if (arg.rfind("--output-dir=", 0) == 0) options.OutputDir = arg.substr(13);
+        else return UsageError("unbekannte Option " + arg);
+    }
+    if (yes && no) return UsageError("--yes und --no schließen einander aus");
+    if (options.Files.empty()) return UsageError("keine Datei angegeben");
+    struct stat st;
+    if (options.OutputDir.empty() || ::stat(options.OutputDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return UsageError("kein Ordner: " + options.OutputDir);
+    if (options.OutputDir.back() != '/') options.OutputDir += '/';
+    options.Mode = yes ? TAnswerMode::Yes : no ? TAnswerMode::No : TAnswerMode::Ask;
+    return -1;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The command line's options, read from the arguments.
+#include <string>
+#include <vector>
+
+enum class TAnswerMode { Ask, Yes, No };
+
+struct TOptions {
+    std::string OutputDir = "."; // ends in '/' once parsed
+    TAnswerMode Mode = TAnswerMode::Ask;
+    bool Exact = false;
+    bool List = false;
+    bool Json = false;
+    std::vector<std::string> Files;
+};
+
+enum ExitCode { ExitOk = 0, ExitError = 1, ExitUsage = 2, ExitDeclined = 3 };
+
+// Returns -1 when the options are sound, else the exit code to end with
+// (after --help, --version or a usage error, whose text is printed here).
+int ParseArguments(int argc, char** argv, TOptions& options);

@@ -1,0 +1,101 @@
+#include "Report.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+struct TColumn {
+    const char* Head;
+    int Width;
+    bool Right;
+};
+const TColumn Columns[] = {{"Nr.", 5, true},    {"Offset (hex)", 14, true}, {"Offset (dez)", 14, true},
+                           {"Signatur", 10, false}, {"Länge", 12, true},    {"Frames", 9, true},
+                           {"Bild", 11, false},  {"Bilder/s", 9, true},     {"Dauer", 10, true},
+                           {"Audio", 7, true},   {"Header", 0, false}};
+
+// Pads to a width in characters, not bytes: "×" and "ä" take one column.
+std::string Pad(const std::string& text, int width, bool right)
+{
+    int chars = 0;
+    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
+    const std::string fill(width > chars ? (size_t)(width - chars) : 0, ' ');
+    return right ? fill + text : text + fill;
+}
+
+std::string Line(const std::vector<std::string>& cells)
+{
+    std::string line;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) line += "  ";
+        line += Pad(cells[i], Columns[i].Width, Columns[i].Right);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line + "\n";
+}
+
+// German decimal comma, two places.
+std::string Decimal(double value, const char* unit = "")
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f%s", value, unit);
+    std::string s = text;
+    if (size_t dot = s.find('.'); dot != std::string::npos) s[dot] = ',';
+    return s;
+}
+
+std::string Hex(int64_t value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%08" PRIx64, (uint64_t)value);
+    return text;
+}
+} // namespace
+
+std::string ListHeading()
+{
+    std::vector<std::string> heads;
+    for (const TColumn& c : Columns) heads.push_back(c.Head);
+    return Line(heads);
+}
+
+std::string ListRow(const TVideo& video)
+{
+    const TBinkHeader& h = video.Header;
+    // An invalid header's fields are mostly noise: only the reason is shown.
+    const auto fact = [&](const std::string& text) { return h.Valid ? text : "-"; };
+    return Line({video.Number > 0 ? std::to_string(video.Number) : "-", Hex(video.Offset),
+                 std::to_string(video.Offset), h.Signature, std::to_string(video.Length), fact(std::to_string(h.Frames)),
+                 fact(std::to_string(h.Width) + "×" + std::to_string(h.Height)),
+                 fact(Decimal((double)h.FpsNum / h.FpsDen)), fact(Decimal(h.Duration(), " s")),
+                 fact(std::to_string(h.AudioTracks)), h.Valid ? "gültig" : "ungültig: " + h.Problem});
+}
+
+std::string JsonDocument(const std::vector<TVideo>& videos)
+{
+    QJsonArray array;
+    for (const TVideo& v : videos) {
+        const TBinkHeader& h = v.Header;
+        const QJsonObject header{{"valid", h.Valid},
+                                 {"problem", h.Valid ? QJsonValue() : QJsonValue(QString::fromStdString(h.Problem))},
+                                 {"declared_size", (qint64)h.DeclaredSize},
+                                 {"frames", (qint64)h.Frames},
+                                 {"width", (qint64)h.Width},
+                                 {"height", (qint64)h.Height},
+                                 {"fps_num", (qint64)h.FpsNum},
+                                 {"fps_den", (qint64)h.FpsDen},
+                                 {"audio_tracks", (qint64)h.AudioTracks}};
+        array.append(QJsonObject{{"file", QString::fromStdString(v.File)},
+                                 {"number", v.Number > 0 ? QJsonValue(v.Number) : QJsonValue()},
+                                 {"offset", (qint64)v.Offset},
+                                 {"signature", QString::fromStdString(h.Signature)},
+                                 {"length", (qint64)v.Length},
+                                 {"track", v.Track.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(v.Track))},
+                                 {"header", header}});
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString();
+}

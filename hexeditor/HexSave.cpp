@@ -1,0 +1,25 @@
+// Saving the document: the working copy is copied whole into a new file
+// beside the target, which takes the target's place only once it is complete
+// and on disk. A failure leaves the target as it was.
+#include "HexEditor.h"
+#include "HourGlass.h"
+
+#include "Exceptions.h"
+#include "FileReplacement.h"
+#include "Files.h"
+
+void THexEditor::SaveToFile(const std::string& name)
+{
+    try {
+        THourGlass hourGlass(this);
+        TFileReplacement file(name);
+        if (FDocument.WorkHandle() >= 0) CopyFileData(FDocument.WorkHandle(), DataSize(), file.Handle(), nullptr);
+        file.Commit();
+    } catch (const EInOutError& e) {
+        throw Exception("Datei kann nicht gespeichert werden: " + name + " (" + e.Message + ")");
+    }
+    FDocName = name;
+    FHistory.Saved();
+    FModified = false;
+    PostStateChanged();
+}

@@ -1,0 +1,76 @@
+#include "FileReplacement.h"
+
+#include "Exceptions.h"
+#include "Files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+[[noreturn]] void Fail(int err) { throw EInOutError(InOutCodeFromErrno(err)); }
+} // namespace
+
+TFileReplacement::TFileReplacement(const std::string& target) : FTarget(target)
+{
+    // A link is followed, so that the file it names is replaced, not the link.
+    char resolved[PATH_MAX];
+    if (::realpath(target.c_str(), resolved)) FTarget = resolved;
+    struct stat st;
+    const bool exists = ::stat(FTarget.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) throw ENotRegularFile(FileTypeName(st.st_mode));
+
+    const std::string folder = ExtractFilePath(FTarget);
+    const std::string base = FTarget.substr(folder.size());
+    std::random_device random;
+    for (;;) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", (unsigned)random());
+        FNewName = folder + "." + base + suffix;
+        // Made exclusively, never through a link; new files get the usual permissions.
+        FFd = ::open(FNewName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (FFd >= 0) break;
+        if (errno != EEXIST) Fail(errno);
+    }
+    if (exists && ::fchmod(FFd, st.st_mode & 07777) != 0) {
+        const int err = errno;
+        Discard();
+        Fail(err);
+    }
+}
+
+TFileReplacement::~TFileReplacement()
+{
+    Discard();
+}
+
+void TFileReplacement::Discard()
+{
+    if (FFd >= 0) ::close(FFd);
+    FFd = -1;
+    if (!FNewName.empty()) ::unlink(FNewName.c_str());
+    FNewName.clear();
+}
+
+void TFileReplacement::Commit()
+{
+    if (::fsync(FFd) != 0) Fail(errno);
+    const int fd = FFd;
+    FFd = -1;
+    if (::close(fd) != 0) Fail(errno);
+    if (::rename(FNewName.c_str(), FTarget.c_str()) != 0) Fail(errno);
+    FNewName.clear();
+    // The rename itself is made durable through the folder; a file system
+    // that cannot sync folders has still replaced the file.
+    const std::string folder = ExtractFilePath(FTarget);
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
