@@ -5,13 +5,13 @@
 #include "Files.h"
 #include "HexEditor.h"
 #include "OpenDialog.h"
+#include "TrackName.h"
 #include "OutputFolder.h"
 #include "Signals.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include <QDropEvent>
@@ -78,12 +78,6 @@ T* Place(T* widget, const char* name, int left, int top, int width, int height, 
 }
 } // namespace
 
-std::string TrackFileName(int number)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "Track%03d.bik", number);
-    return name;
-}
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
 {
@@ -374,7 +368,7 @@ TMainForm::TStep TMainForm::RipClick(QObject*)
     // its size since would give Track files cut at the wrong places.
     const int64_t size = HexEditor1->DataSize();
     if (input.Size() != size) throw ChangedSinceLoading(source, input.Size(), size);
-    const std::string trackFile = OutputFolder + TrackFileName(TrackNumber);
+    const std::string trackFile = OutputFolder + carve::TrackFileName(TrackNumber);
     ++TrackNumber;
     TUntypedFile output;
     OpenTrackFile(output, trackFile, input);

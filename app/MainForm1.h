@@ -91,6 +91,3 @@ private:
 
     bool FInRun = false;
 };
-
-// "Track" + the number padded with zeros to three digits + ".bik".
-std::string TrackFileName(int number);

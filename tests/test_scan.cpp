@@ -3,6 +3,7 @@
 #include "MainFormFixture.h"
 
 #include "HexEditor.h"
+#include "TrackName.h"
 
 #include <QLineEdit>
 
@@ -29,7 +30,7 @@ int OpenFileCount()
 
 std::string TrackName(int n)
 {
-    return TrackFileName(n);
+    return carve::TrackFileName(n);
 }
 } // namespace
 
@@ -53,7 +54,7 @@ TEST(TrackFileNameTest, PadsToThreeDigitsWithoutLimit)
     const std::vector<std::pair<int, std::string>> cases = {
         {1, "Track001.bik"}, {9, "Track009.bik"},   {10, "Track010.bik"},
         {99, "Track099.bik"}, {100, "Track100.bik"}, {1234, "Track1234.bik"}};
-    for (const auto& [n, name] : cases) EXPECT_EQ(TrackFileName(n), name);
+    for (const auto& [n, name] : cases) EXPECT_EQ(carve::TrackFileName(n), name);
 }
 
 // Each video runs from its signature to the next one of the same version
