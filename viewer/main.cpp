@@ -1,6 +1,7 @@
 // reeltrawl-view: shows a file in the hex editor control, for looking at
 // what the program scans and for trying the control by hand.
 #include "Application.h"
+#include "GermanDialogs.h"
 #include "Signals.h"
 #include "ViewerWindow.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     HandleTerminationSignals();
+    UseGermanDialogs(app);
     Application().Title = "Reeltrawl-Ansicht";
     TViewerWindow window;
     window.show();
