@@ -6,6 +6,7 @@
 namespace {
 const char* const Usage =
     "Aufruf: reeltrawl-cli [--output-dir ORDNER] [--yes | --no] [--exact] [--list] [--json] DATEI...\n"
+    "\n"
     "Sucht Bink-Videos in jeder DATEI und schreibt sie als Track001.bik,\n"
     "Track002.bik, ... in ORDNER (Vorgabe: der aktuelle Ordner). Die Nummern\n"
     "laufen über alle Dateien eines Aufrufs weiter.\n"
