@@ -24,6 +24,9 @@ TFileReplacement::TFileReplacement(const std::string& target) : FTarget(target)
     struct stat st;
     const bool exists = ::stat(FTarget.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) throw ENotRegularFile(FileTypeName(st.st_mode));
+    // Renaming needs only the folder's permission; a file its user may not
+    // write stays as it is, as it would for writing in place.
+    if (exists && ::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
 
     const std::string folder = ExtractFilePath(FTarget);
     const std::string base = FTarget.substr(folder.size());

@@ -37,23 +37,24 @@ std::string SaveError(THexEditor& e, const std::string& name)
     return "";
 }
 
-// A folder this process cannot write to for the guard's lifetime: its
-// permissions are taken away, and root, which ignores them, acts as nobody.
-class UnwritableFolder {
+// For the guard's lifetime the given files and folders have the given
+// permissions, and root, which ignores them, acts as nobody.
+class Permissions {
 public:
-    explicit UnwritableFolder(const std::string& folder) : FFolder(folder)
+    using Modes = std::vector<std::pair<std::string, mode_t>>;
+    explicit Permissions(Modes modes) : FModes(std::move(modes))
     {
-        ::chmod(folder.c_str(), 0555);
+        for (const auto& [path, mode] : FModes) ::chmod(path.c_str(), mode);
         if (::geteuid() == 0) FWasRoot = ::seteuid(65534) == 0;
     }
-    ~UnwritableFolder()
+    ~Permissions()
     {
         if (FWasRoot) (void)::seteuid(0);
-        ::chmod(FFolder.c_str(), 0755);
+        for (const auto& [path, mode] : FModes) ::chmod(path.c_str(), 0755);
     }
 
 private:
-    std::string FFolder;
+    Modes FModes;
     bool FWasRoot = false;
 };
 
@@ -71,7 +72,14 @@ TEST(Save, FailuresLeaveTheTargetAsItWas)
     };
     const std::vector<Case> cases = {
         {"folder cannot be written", false,
-         [](const std::string& folder) { return std::make_shared<UnwritableFolder>(folder); },
+         [](const std::string& folder) { return std::make_shared<Permissions>(Permissions::Modes{{folder, 0555}}); },
+         "Dateizugriff verweigert"},
+        // The folder would let the file be replaced, but the file itself is write-protected.
+        {"target is write-protected", false,
+         [](const std::string& folder) {
+             return std::make_shared<Permissions>(
+                 Permissions::Modes{{folder, 0777}, {folder + "/target.bin", 0444}});
+         },
          "Dateizugriff verweigert"},
         {"disk full", false, [](const std::string&) { return std::make_shared<FileSizeLimit>(64 * 1024); },
          "Zu wenig Speicherplatz"},
