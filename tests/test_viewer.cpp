@@ -224,6 +224,13 @@ TEST_F(ViewerTest, UnreadableFileIsReportedAndTheDocumentKept)
     EXPECT_EQ(Window.Editor()->DataSize(), 10);
     ASSERT_EQ(Boxes->Messages.size(), 2u);
     EXPECT_NE(Boxes->Messages[1].find("Pipe"), std::string::npos) << Boxes->Messages[1];
+
+    // So is a folder, opened or dropped.
+    EXPECT_FALSE(Window.OpenFile(Dir.Path()));
+    EXPECT_EQ(Window.Editor()->DataSize(), 10);
+    ASSERT_EQ(Boxes->Messages.size(), 3u);
+    EXPECT_EQ(Boxes->Messages[2],
+              "Datei kann nicht gelesen werden: " + Dir.Path() + " (Keine reguläre Datei, sondern ein Ordner)");
 }
 
 TEST_F(ViewerTest, MenusHoldTheActionsWithTheirKeys)

@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 
+#include <sys/stat.h>
+
 namespace {
 // The first local file among dropped data; empty when there is none.
 QString DroppedFile(const QMimeData* data)
@@ -75,7 +77,10 @@ bool TViewerWindow::OpenFile(const std::string& fileName)
     try {
         TReadFile probe(fileName);
     } catch (const EInOutError& e) {
-        Application().MessageBox("Datei kann nicht gelesen werden: " + fileName + " (" + e.Message + ")",
+        // The file layer reports a folder as a plain access error; name what it is.
+        const bool folder = QFileInfo(QString::fromStdString(fileName)).isDir();
+        const std::string reason = folder ? ENotRegularFile(FileTypeName(S_IFDIR)).Message : e.Message;
+        Application().MessageBox("Datei kann nicht gelesen werden: " + fileName + " (" + reason + ")",
                                  Application().Title, MB_OK | MB_ICONSTOP);
         return false;
     }
