@@ -29,7 +29,9 @@ TFileReplacement::TFileReplacement(const std::string& target) : FTarget(target)
     if (exists && ::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
 
     const std::string folder = ExtractFilePath(FTarget);
-    const std::string base = FTarget.substr(folder.size());
+    // A short part of the target's name says whose new version this is and
+    // leaves room for the suffix below a name as long as the file system allows.
+    const std::string base = FTarget.substr(folder.size(), 64);
     std::random_device random;
     for (;;) {
         char suffix[16];

@@ -139,4 +139,10 @@ TEST(Save, ToTheOpenFileAndModifiedFlag)
     expected.push_back(b);
     EXPECT_EQ(ReadAll(copy), expected);
     EXPECT_EQ(e->DocName(), copy);
+
+    // The new version beside the target needs a name of its own, also beside
+    // a name as long as the file system allows.
+    const std::string longest = dir.File(std::string(255, 'n'));
+    e->SaveToFile(longest);
+    EXPECT_EQ(ReadAll(longest), expected);
 }
