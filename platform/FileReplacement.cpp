@@ -14,6 +14,14 @@
 
 namespace {
 [[noreturn]] void Fail(int err) { throw EInOutError(InOutCodeFromErrno(err)); }
+
+// The target itself need not exist, so a name not found is its folder.
+[[noreturn]] void FailFolderMissing(int err)
+{
+    EInOutError e(InOutCodeFromErrno(err));
+    e.Message = "Ordner nicht gefunden";
+    throw e;
+}
 } // namespace
 
 TFileReplacement::TFileReplacement(const std::string& target) : FTarget(target)
@@ -40,6 +48,7 @@ TFileReplacement::TFileReplacement(const std::string& target) : FTarget(target)
         // Made exclusively, never through a link; new files get the usual permissions.
         FFd = ::open(FNewName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (FFd >= 0) break;
+        if (errno == ENOENT || errno == ENOTDIR) FailFolderMissing(errno);
         if (errno != EEXIST) Fail(errno);
     }
     if (exists && ::fchmod(FFd, st.st_mode & 07777) != 0) {

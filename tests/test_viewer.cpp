@@ -412,7 +412,9 @@ TEST_F(ViewerTest, SaveWritesTheFileAndSaveAsAnother)
     EditOneByte();
     Dialogs->SaveNames.push_back(Dir.File("missing/copy.bin"));
     Action("Datei", "Speichern unter...")->trigger();
-    EXPECT_EQ(Boxes->Messages.size(), 1u);
+    ASSERT_EQ(Boxes->Messages.size(), 1u);
+    EXPECT_EQ(Boxes->Messages[0],
+              "Datei kann nicht gespeichert werden: " + Dir.File("missing/copy.bin") + " (Ordner nicht gefunden)");
     EXPECT_EQ(Window.windowTitle(), "copy.bin* – Reeltrawl-Ansicht");
     // Speichern on closing goes to the open file; where that cannot be written, the window stays.
     std::filesystem::remove(Dir.File("copy.bin"));
