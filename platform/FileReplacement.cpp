@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -14,6 +13,20 @@
 
 namespace {
 [[noreturn]] void Fail(int err) { throw EInOutError(InOutCodeFromErrno(err)); }
+
+// The file a name stands for, so that the file a link names is replaced and
+// not the link, also when that file is not there yet.
+std::string FollowLinks(std::string name)
+{
+    char target[PATH_MAX];
+    for (int hops = 0; hops < 40; ++hops) { // as many as the system follows
+        const ssize_t n = ::readlink(name.c_str(), target, sizeof target);
+        if (n <= 0 || n == (ssize_t)sizeof target) break;
+        const std::string to(target, (size_t)n);
+        name = to[0] == '/' ? to : ExtractFilePath(name) + to;
+    }
+    return name;
+}
 
 // The target itself need not exist, so a name not found is its folder.
 [[noreturn]] void FailFolderMissing(int err)
@@ -26,9 +39,7 @@ namespace {
 
 TFileReplacement::TFileReplacement(const std::string& target) : FTarget(target)
 {
-    // A link is followed, so that the file it names is replaced, not the link.
-    char resolved[PATH_MAX];
-    if (::realpath(target.c_str(), resolved)) FTarget = resolved;
+    FTarget = FollowLinks(target);
     struct stat st;
     const bool exists = ::stat(FTarget.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) throw ENotRegularFile(FileTypeName(st.st_mode));

@@ -2,7 +2,7 @@
 // A new version of a file, written beside it and renamed over it only once
 // it is complete and on disk: the file is either as it was or wholly the new
 // version. A file replaced keeps its permissions; a link keeps pointing to
-// the file it names, which is the one replaced. A file that may not be
+// the file it names, which is the one replaced or made. A file that may not be
 // written is not replaced either.
 #include <string>
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <filesystem>
 #include <functional>
 
 #include <sys/stat.h>
@@ -145,4 +146,23 @@ TEST(Save, ToTheOpenFileAndModifiedFlag)
     const std::string longest = dir.File(std::string(255, 'n'));
     e->SaveToFile(longest);
     EXPECT_EQ(ReadAll(longest), expected);
+}
+
+// A link stays a link: saving to it replaces the file it names, in that
+// file's folder, and makes that file when it is not there yet.
+TEST(Save, ThroughALinkToTheFileItNames)
+{
+    TempDir docs, out;
+    auto e = EditorWith(docs, Bytes(10, 0x33));
+    const std::string existing = out.Write("existing.bin", {1});
+    const std::string notYet = out.File("not-yet.bin");
+    for (const std::string& named : {existing, notYet}) {
+        SCOPED_TRACE(named);
+        const std::string link = docs.File("link.bin");
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(named, link);
+        e->SaveToFile(link);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(ReadAll(named), Bytes(10, 0x33));
+    }
 }
