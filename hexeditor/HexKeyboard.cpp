@@ -26,6 +26,9 @@ void THexEditor::WMChar(uint8_t ch)
         c = (uint8_t)k;
     }
     if (FReadOnlyView) return;
+    // Shift held for a capital is no selection gesture: the cursor's step past
+    // the typed byte must not select it, or the next key would replace it.
+    FSelecting = false;
     const int p = PositionAtCell(Col(), Row());
     if (p >= DataSize() && !IsInsertMode()) return;
 

@@ -241,6 +241,14 @@ TEST_F(Keyboard, InsertModeCharacterInsertsOrReplacesTheSelection)
     ASSERT_EQ(Ed->SelCount(), 2);
     Type("y");
     EXPECT_EQ(Doc(), (Bytes{0, 1, 'z', 2, 'y', 5, 6, 7}));
+
+    // Shift held for capitals is no selection: every typed letter stays.
+    MoveTo(0, true);
+    Key(Qt::Key_X, Qt::ShiftModifier, "X");
+    Key(Qt::Key_Y, Qt::ShiftModifier, "Y");
+    Type("z");
+    EXPECT_EQ(Doc(), (Bytes{'X', 'Y', 'z', 0, 1, 'z', 2, 'y', 5, 6, 7}));
+    EXPECT_EQ(Ed->GetCursorPos(), 3);
 }
 
 TEST_F(Keyboard, KeyPressHandlerAndReadOnlyView)
