@@ -63,6 +63,8 @@ std::string IndexProblem(const TSource& source, int64_t at, const TBinkHeader& h
 std::string Problem(const TSource& source, int64_t offset, const uint8_t* bytes, int64_t available,
                     const TBinkHeader& h)
 {
+    // A signature in the file's last bytes has no revision to judge.
+    if (available < 4) return "Header reicht über das Dateiende";
     if (!KnownRevision(bytes)) return "unbekannte Revision";
     const int64_t fixed = HeaderSize + (HasExtraField(bytes) ? 4 : 0);
     if (available < fixed) return "Header reicht über das Dateiende";
@@ -88,7 +90,7 @@ TBinkHeader ReadBinkHeader(const TSource& source, int64_t offset)
     const int64_t available = std::min<int64_t>(HeaderSize + 4, source.Size() - offset);
     source.Read(offset, bytes, (size_t)std::min(available, HeaderSize));
     TBinkHeader h;
-    for (int i = 0; i < 4; ++i) h.Signature += bytes[i] >= 0x20 && bytes[i] < 0x7f ? (char)bytes[i] : '?';
+    for (int i = 0; i < std::min<int64_t>(4, available); ++i) h.Signature += bytes[i] >= 0x20 && bytes[i] < 0x7f ? (char)bytes[i] : '?';
     h.DeclaredSize = (int64_t)U32(bytes + 4) + 8;
     h.Frames = U32(bytes + 8);
     h.LargestFrame = U32(bytes + 12);

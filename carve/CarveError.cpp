@@ -18,6 +18,7 @@ std::string SystemErrorText(int err)
     case EDQUOT: return "Zu wenig Speicherplatz";
     case EFBIG: return "Datei zu groß";
     case EIO: return "Lesefehler des Datenträgers";
+    case EBADF: return "nicht geöffnet";
     default: return "E/A-Fehler " + std::to_string(err);
     }
 }

@@ -9,6 +9,7 @@
 #include "StopSignals.h"
 #include "Video.h"
 
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -33,8 +34,7 @@ void CheckStop()
 class TCliListener : public TRunListener {
 public:
     explicit TCliListener(const TOptions& options)
-        : FOptions(options), FStatus(options.List || options.Json ? std::cerr : std::cout),
-          FProgress(::isatty(STDERR_FILENO))
+        : FOptions(options), FStatusToStdout(!options.List && !options.Json), FProgress(::isatty(STDERR_FILENO))
     {
     }
 
@@ -46,7 +46,8 @@ public:
         if (text == FLastStatus) return;
         FLastStatus = text;
         FProgress.Clear();
-        FStatus << text << std::endl;
+        if (FStatusToStdout) Print(text + "\n");
+        else std::cerr << text << std::endl;
     }
 
     bool AskUnknownVersion() override
@@ -68,14 +69,13 @@ public:
             FVideos.push_back(video);
         } else if (FOptions.List) {
             if (video.File != FListedFile) {
-                if (!FListedFile.empty()) std::cout << "\n";
-                std::cout << video.File << ":\n" << ListHeading();
+                Print((FListedFile.empty() ? "" : "\n") + video.File + ":\n" + ListHeading());
                 FListedFile = video.File;
             }
-            std::cout << ListRow(video) << std::flush;
+            Print(ListRow(video));
         } else if (video.Number == 0) {
-            std::cout << "Kein Video bei Offset " << video.Offset << " (" << video.Header.Signature
-                      << "): " << video.Header.Problem << std::endl;
+            Print("Kein Video bei Offset " + std::to_string(video.Offset) + " (" + video.Header.Signature +
+                  "): " + video.Header.Problem + "\n");
         }
     }
 
@@ -91,16 +91,32 @@ public:
         std::cerr << text << std::endl;
     }
 
-    // The JSON document, once, with whatever was found.
-    void Finish()
+    // The JSON document, once, with whatever was found. False when stdout
+    // lost any of the output, which is then reported.
+    bool Finish()
     {
         FProgress.Clear();
-        if (FOptions.Json) std::cout << JsonDocument(FVideos) << std::flush;
+        if (FOptions.Json) Print(JsonDocument(FVideos));
+        if (FOutputError == 0) return true;
+        std::cerr << "Ausgabe kann nicht geschrieben werden: Standardausgabe (" << SystemErrorText(FOutputError)
+                  << ")" << std::endl;
+        return false;
     }
 
 private:
     const TOptions& FOptions;
-    std::ostream& FStatus;
+    // Writes to stdout at once; the first failure's reason is kept.
+    void Print(const std::string& text)
+    {
+        if (FOutputError != 0) return;
+        errno = 0;
+        std::cout << text << std::flush;
+        // A reader gone (EPIPE) is SIGPIPE's stop, not an error.
+        if (!std::cout && errno != EPIPE) FOutputError = errno != 0 ? errno : EIO;
+    }
+
+    bool FStatusToStdout;
+    int FOutputError = 0;
     TProgressBar FProgress;
     std::string FFile, FListedFile, FLastStatus;
     std::vector<TVideo> FVideos;
@@ -124,10 +140,8 @@ int main(int argc, char** argv)
             CheckStop();
             listener.StartFile(file);
             try {
-                if (extractor.Run(file) == TCutOutcome::Declined) {
-                    listener.Finish();
-                    return ExitDeclined;
-                }
+                if (extractor.Run(file) == TCutOutcome::Declined)
+                    return listener.Finish() ? ExitDeclined : ExitError;
             } catch (const TCarveError& e) {
                 listener.Error(e.what());
                 failed = true;
@@ -137,6 +151,5 @@ int main(int argc, char** argv)
         listener.Finish();
         return 128 + stop.Signal;
     }
-    listener.Finish();
-    return failed ? ExitError : ExitOk;
+    return listener.Finish() && !failed ? ExitOk : ExitError;
 }

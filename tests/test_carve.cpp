@@ -75,6 +75,7 @@ TEST(BinkHeaderTest, JudgesEachRule)
         {"index ends early", [](Bytes& v) { PutU32(v, 4, (uint32_t)v.size() - 8 + 2); v.resize(v.size() + 2); },
          "Frame-Index endet nicht bei der deklarierten Größe"},
         {"header cut off", [](Bytes& v) { v.resize(30); }, "Header reicht über das Dateiende"},
+        {"signature without revision at the end", [](Bytes& v) { v.resize(3); }, "Header reicht über das Dateiende"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -144,6 +144,24 @@ TEST_F(CliTest, ExitStatusAnswersAndErrors)
     }
 }
 
+// Output that cannot be written is an error, never a silent success.
+TEST_F(CliTest, LostOutputIsAnError)
+{
+    const std::string file = Dir.Write("c.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--list", file}, {"--json", "--list", file}, {"--output-dir", Out, file}}) {
+        SCOPED_TRACE(args[0]);
+        QProcess process;
+        process.setStandardOutputFile("/dev/full");
+        Start(process, args, {});
+        const TCliResult r = Finish(process);
+        EXPECT_EQ(r.Code, 1);
+        const std::string error = "Ausgabe kann nicht geschrieben werden: Standardausgabe (Zu wenig Speicherplatz)\n";
+        ASSERT_GE(r.Err.size(), error.size());
+        EXPECT_EQ(r.Err.substr(r.Err.size() - error.size()), error);
+    }
+}
+
 // --exact, --list and --json on two real videos with other data around them
 // and a stray signature between them.
 TEST_F(CliTest, ExactListAndJson)
