@@ -15,9 +15,11 @@ constexpr uint32_t MaxAudioTracks = 256;
 // Bytes per audio track in the tables after the header: size, rate and
 // flags, id.
 constexpr int64_t AudioTableBytes = 12;
-// Index entries are read this many at a time: memory stays small for any
-// frame count.
-constexpr size_t IndexChunk = 16384;
+// Index entries are read in chunks that start small and double up to this
+// many: memory stays small for any frame count, and a bogus candidate, whose
+// index mostly breaks within its first entries, costs a small read.
+constexpr int64_t FirstIndexChunk = 64;
+constexpr int64_t IndexChunk = 16384;
 
 uint32_t U32(const uint8_t* p)
 {
@@ -44,10 +46,11 @@ std::string IndexProblem(const TSource& source, int64_t at, const TBinkHeader& h
 {
     const int64_t entries = (int64_t)h.Frames + 1;
     if (at + 4 * entries > source.Size()) return "Frame-Index reicht über das Dateiende";
-    std::vector<uint8_t> chunk(4 * std::min<int64_t>(entries, IndexChunk));
+    std::vector<uint8_t> chunk;
     int64_t previous = -1;
-    for (int64_t done = 0; done < entries;) {
-        const int64_t count = std::min<int64_t>(entries - done, IndexChunk);
+    for (int64_t done = 0, step = FirstIndexChunk; done < entries; step = std::min(2 * step, IndexChunk)) {
+        const int64_t count = std::min(entries - done, step);
+        chunk.resize((size_t)(4 * count));
         source.Read(at + 4 * done, chunk.data(), (size_t)(4 * count));
         for (int64_t i = 0; i < count; ++i) {
             const int64_t offset = U32(&chunk[4 * i]) & ~1u;
