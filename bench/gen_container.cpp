@@ -99,10 +99,17 @@ int main(int argc, char** argv)
     const int videos = argc > first + 2 ? std::atoi(argv[first + 2]) : 300;
     State = argc > first + 3 ? std::strtoull(argv[first + 3], nullptr, 10) * 0x9E3779B97F4A7C15ull + 1
                              : 88172645463325252ull;
-    const int fd = ::open(argv[first], O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || videos < 1) return 1;
     const int64_t lead = sparse ? size - (64 << 20) : 65536;
-    bool ok = lead > 0 && ::ftruncate(fd, size) == 0;
+    // The smallest video made is about 40 KB: fewer bytes per video cannot be laid out.
+    constexpr int64_t MinShare = 64 << 10;
+    if (videos < 1 || lead <= 0 || (size - lead) / videos < MinShare) {
+        std::fprintf(stderr, "gen_container: %d videos do not fit in %lld MiB (at least 64 KiB each)\n", videos,
+                     (long long)(size >> 20));
+        return 2;
+    }
+    const int fd = ::open(argv[first], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return 1;
+    bool ok = ::ftruncate(fd, size) == 0;
     if (ok && !sparse) {
         std::vector<uint8_t> block((size_t)lead);
         FillRandom(block.data(), block.size());
