@@ -43,12 +43,17 @@ void TPass::Slide(int64_t begin)
     }
     const int64_t kept = std::max<int64_t>(0, FEnd - begin);
     const int64_t readAt = std::max(begin, FEnd);
-    const int64_t count = std::min<int64_t>((int64_t)FReadSize, FSource.Size() - readAt);
     uint8_t* next = FBuffers[1 - FCurrent].data();
-    if (FReadAhead.Pending() && FReadAhead.Offset() == readAt && (int64_t)FReadAhead.Count() == count) {
+    int64_t count;
+    if (FReadAhead.Pending() && FReadAhead.Offset() == readAt) {
         FReadAhead.Wait();
+        count = (int64_t)FReadAhead.Count();
     } else {
         FReadAhead.Wait(false); // read ahead for a position the pass has jumped over
+        // Searching alone, small reads keep the window in the core's cache,
+        // which a hand-over from the reading thread would not.
+        const size_t step = FSink ? FReadSize : std::min(FReadSize, ScanReadSize);
+        count = std::min<int64_t>((int64_t)step, FSource.Size() - readAt);
         if (count > 0) FSource.Read(readAt, next + Carry, (size_t)count);
     }
     std::memcpy(next + Carry - kept, FData + (FEnd - kept - FBegin), (size_t)kept);
@@ -56,7 +61,8 @@ void TPass::Slide(int64_t begin)
     FData = next + Carry - kept;
     FBegin = readAt - kept;
     FEnd = readAt + count;
-    if (FEnd < FSource.Size())
+    // Copying, the next read overlaps the writes of this window.
+    if (FSink && FEnd < FSource.Size())
         FReadAhead.Start(FEnd, FBuffers[1 - FCurrent].data() + Carry,
                          (size_t)std::min<int64_t>((int64_t)FReadSize, FSource.Size() - FEnd));
     ++FGeneration;

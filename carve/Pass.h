@@ -2,7 +2,8 @@
 // The one sequential pass over a container: a window of large reads slides
 // from the start to the end, the scan searches in it, and the bytes of the
 // video being cut are handed from the same window to its sink, so every byte
-// is read once. The next read is under way while the window is worked on.
+// is read once. While a video is copied, the next read is under way as the
+// window is worked on.
 #include "ReadAhead.h"
 
 #include <cstddef>
@@ -42,6 +43,8 @@ public:
 
     // The most a slide keeps of the window it leaves.
     static constexpr size_t Carry = 4096;
+    // The read size while no sink follows the window.
+    static constexpr size_t ScanReadSize = 64 * 1024;
 
 private:
     struct TCached {

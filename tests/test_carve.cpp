@@ -264,8 +264,10 @@ TEST_F(CarveTest, AnEndedRunLeavesNoPartialTrack)
 
     fs::remove_all(Out);
     fs::create_directory(Out);
+    bool truncated = false;
     Recorder.OnProgress = [&](int64_t done, int64_t) {
-        if (done == (8 << 20)) {
+        if (done >= (8 << 20) && !truncated) {
+            truncated = true;
             ASSERT_EQ(::truncate(file.c_str(), 9 << 20), 0);
         }
     };
