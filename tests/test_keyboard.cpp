@@ -1,6 +1,7 @@
 // Keyboard and character input: real key events sent to a visible, focused
 // editor, through the same path a window's keyboard takes.
 #include "Application.h"
+#include "CellLayout.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,8 @@
 #include <QKeyEvent>
 
 namespace {
-constexpr int N = 16;                // bytes per line
-constexpr int FirstChar = 2 * N + 3; // first character column
+constexpr int N = 16; // bytes per line
+const int FirstChar = TCellLayout(N).FirstCharCol();
 
 // An error from a key handler goes to the default handler's message box:
 // here it fails the test instead of waiting for an answer.

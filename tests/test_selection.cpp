@@ -1,4 +1,5 @@
 // Cursor, selection and markers, all on a hidden control as the application drives it.
+#include "CellLayout.h"
 #include "Exceptions.h"
 #include "TestSupport.h"
 
@@ -7,9 +8,9 @@
 #include <filesystem>
 
 namespace {
-constexpr int N = 16;               // bytes per line
-constexpr int Gap = 2 * N + 2;      // the gap column
-constexpr int FirstChar = 2 * N + 3; // first character column
+const TCellLayout Layout(16); // bytes per line
+const int Gap = Layout.GapCol();
+const int FirstChar = Layout.FirstCharCol();
 
 // Holds the left mouse button for the lifetime of the object.
 struct LeftButtonDown {
