@@ -5,6 +5,7 @@
 #include "Files.h"
 #include "HexEditor.h"
 #include "OpenDialog.h"
+#include "RunTexts.h"
 #include "TrackName.h"
 #include "OutputFolder.h"
 #include "Signals.h"
@@ -37,12 +38,6 @@ constexpr int BlockSize = 2048;
 // Blocks move a chunk at a time; pending messages are processed before each
 // chunk, which keeps the window responsive at a fraction of the cost.
 constexpr int BlocksPerChunk = 512;
-
-const char* const UnsupportedVersionQuestion =
-    "Nicht unterstütztes BIK Format!\n"
-    "Wenn Sie fortfahren ist eine korrekte Extrahierung nicht\n"
-    "sichergestellt.\n"
-    "Wollen Sie fortfahren?";
 
 // Turns SearchText, pairs of lower-case hex digits, into the pattern bytes.
 void PrepareSearch()
@@ -220,7 +215,7 @@ void TMainForm::StartRun()
     ScanFinished = false;
     ShowProgress(0, 1);
     ProgressBar1->show();
-    SetStatus("Datei wird geladen. Bitte warten...");
+    SetStatus(carve::LoadingText);
     Timer1->start();
 }
 
@@ -281,7 +276,7 @@ TMainForm::TStep TMainForm::FirstSearch()
     ProcessMessages();
     LoadChosenFile();
     ShowProgress(0, 1); // the scan starts at the beginning
-    SetStatus("Engine gestartet.");
+    SetStatus(carve::StartedText);
     if (HexEditor1->DataSize() <= 0) return TStep::End;
     FoundPos = -1;
     SearchBuffer.clear();
@@ -301,7 +296,7 @@ TMainForm::TStep TMainForm::FirstSearch()
         SelectSignature();
     }
     if (!ScanFinished) return TStep::Search;
-    SetStatus("Keine Bink-Videos gefunden!");
+    SetStatus(carve::NoVideosText);
     return TStep::End;
 }
 
@@ -330,7 +325,7 @@ TMainForm::TStep TMainForm::SearchClick(QObject*)
     case 2: SearchText = "42494b68"; break;
     case 3: SearchText = "42494b66"; break;
     default:
-        if (Application().MessageBox(UnsupportedVersionQuestion, "Warnung!!!", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        if (Application().MessageBox(carve::UnsupportedVersionQuestion, "Warnung!!!", MB_YESNO | MB_ICONQUESTION) != IDYES) {
             close();
             return TStep::End;
         }
@@ -356,7 +351,7 @@ TMainForm::TStep TMainForm::SearchClick(QObject*)
 
 TMainForm::TStep TMainForm::RipClick(QObject*)
 {
-    SetStatus("Daten werden extrahiert. Bitte warten...");
+    SetStatus(carve::ExtractingText);
     const int end = StrToInt(edtEnd->text().toStdString());
     const int start = StrToInt(edtStart->text().toStdString());
     const int64_t blocks = (int64_t)std::trunc((end - (double)start) / BlockSize) + 1;
@@ -367,7 +362,7 @@ TMainForm::TStep TMainForm::RipClick(QObject*)
     // The positions were found in the working copy: a file that has changed
     // its size since would give Track files cut at the wrong places.
     const int64_t size = HexEditor1->DataSize();
-    if (input.Size() != size) throw ChangedSinceLoading(source, input.Size(), size);
+    if (const int64_t now = input.Size(); now != size) throw ChangedSinceLoading(source, now, size);
     const std::string trackFile = OutputFolder + carve::TrackFileName(TrackNumber);
     ++TrackNumber;
     TUntypedFile output;
@@ -385,7 +380,7 @@ TMainForm::TStep TMainForm::RipClick(QObject*)
     input.Close();
     edtStart->setText(edtEnd->text());
     if (!ScanFinished) return TStep::Search;
-    SetStatus("Daten erfolgreich extrahiert!");
+    SetStatus(carve::ExtractedText);
     return TStep::End;
 }
 

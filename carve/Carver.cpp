@@ -2,6 +2,7 @@
 
 #include "Pass.h"
 #include "RunListener.h"
+#include "RunTexts.h"
 #include "Source.h"
 #include "TrackName.h"
 #include "Video.h"
@@ -27,7 +28,7 @@ void TCarver::Finish(int64_t end, const TBinkHeader& header)
     ++FCount;
     TVideo video{FSource.Name(), number, FStart, end - FStart, {}, header};
     if (FWriter) {
-        FListener.Status("Daten werden extrahiert. Bitte warten...");
+        FListener.Status(carve::ExtractingText);
         FPass.Deliver(end);
         FPass.Unfollow();
         FWriter->Commit();

@@ -6,6 +6,7 @@
 #include "ProgressBar.h"
 #include "Report.h"
 #include "RunListener.h"
+#include "RunTexts.h"
 #include "StopSignals.h"
 #include "Video.h"
 
@@ -18,12 +19,6 @@
 #include <unistd.h>
 
 namespace {
-const char* const UnsupportedVersionQuestion =
-    "Nicht unterstütztes BIK Format!\n"
-    "Wenn Sie fortfahren ist eine korrekte Extrahierung nicht\n"
-    "sichergestellt.\n"
-    "Wollen Sie fortfahren?";
-
 void CheckStop()
 {
     if (int signal = StopSignal()) throw TCarveStopped(signal);
@@ -55,7 +50,7 @@ public:
         FProgress.Clear();
         if (FOptions.Mode != TAnswerMode::Ask) return FOptions.Mode == TAnswerMode::Yes;
         if (!::isatty(STDIN_FILENO)) return false;
-        std::cerr << UnsupportedVersionQuestion << " [j/n] " << std::flush;
+        std::cerr << carve::UnsupportedVersionQuestion << " [j/n] " << std::flush;
         std::string line;
         const bool answered = (bool)std::getline(std::cin, line);
         CheckStop();

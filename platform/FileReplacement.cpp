@@ -37,9 +37,8 @@ std::string FollowLinks(std::string name)
 }
 } // namespace
 
-TFileReplacement::TFileReplacement(const std::string& target) : FTarget(target)
+TFileReplacement::TFileReplacement(const std::string& target) : FTarget(FollowLinks(target))
 {
-    FTarget = FollowLinks(target);
     struct stat st;
     const bool exists = ::stat(FTarget.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) throw ENotRegularFile(FileTypeName(st.st_mode));

@@ -117,19 +117,23 @@ void TUntypedFile::Close()
     if (::close(fd) != 0) Fail();
 }
 
-int64_t TUntypedFile::Size() const
+// The open file's status; code 103 when it is not open.
+struct stat TUntypedFile::Status() const
 {
     struct stat st;
     if (FFd < 0) throw EInOutError(103);
     if (::fstat(FFd, &st) != 0) Fail();
-    return st.st_size;
+    return st;
+}
+
+int64_t TUntypedFile::Size() const
+{
+    return Status().st_size;
 }
 
 TFileId TUntypedFile::Id() const
 {
-    struct stat st;
-    if (FFd < 0) throw EInOutError(103);
-    if (::fstat(FFd, &st) != 0) Fail();
+    const struct stat st = Status();
     return {(uint64_t)st.st_dev, (uint64_t)st.st_ino};
 }
 

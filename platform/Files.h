@@ -39,6 +39,7 @@ using TCopyProgress = std::function<void(int64_t done, int64_t total)>;
 void CopyFileData(int in, int64_t size, int out, const TCopyProgress& progress);
 
 struct TFileId;
+struct stat;
 
 // An untyped file with record size 1. Every step raises EInOutError on failure;
 // the destructor closes a file still open, so no error path leaks it.
@@ -61,6 +62,8 @@ public:
     TFileId Id() const;
 
 private:
+    struct stat Status() const;
+
     int FFd = -1;
 };
 
