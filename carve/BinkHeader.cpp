@@ -1,6 +1,6 @@
 #include "BinkHeader.h"
 
-#include "Source.h"
+#include "ByteReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,7 +42,7 @@ bool HasExtraField(const uint8_t* sig)
 
 // The frame index: frames + 1 offsets from the video's start, the low bit a
 // keyframe mark, strictly rising, the last one the declared size.
-std::string IndexProblem(const TSource& source, int64_t at, const TBinkHeader& h)
+std::string IndexProblem(const TByteReader& source, int64_t at, const TVideoHeader& h)
 {
     const int64_t entries = (int64_t)h.Frames + 1;
     if (at + 4 * entries > source.Size()) return "Frame-Index reicht über das Dateiende";
@@ -63,8 +63,8 @@ std::string IndexProblem(const TSource& source, int64_t at, const TBinkHeader& h
     return {};
 }
 
-std::string Problem(const TSource& source, int64_t offset, const uint8_t* bytes, int64_t available,
-                    const TBinkHeader& h)
+std::string Problem(const TByteReader& source, int64_t offset, const uint8_t* bytes, int64_t available,
+                    const TVideoHeader& h)
 {
     // A signature in the file's last bytes has no revision to judge.
     if (available < 4) return "Header reicht über das Dateiende";
@@ -82,17 +82,13 @@ std::string Problem(const TSource& source, int64_t offset, const uint8_t* bytes,
 }
 } // namespace
 
-double TBinkHeader::Duration() const
-{
-    return FpsNum == 0 ? 0 : (double)Frames * FpsDen / FpsNum;
-}
-
-TBinkHeader ReadBinkHeader(const TSource& source, int64_t offset)
+TVideoHeader ReadBinkHeader(const TByteReader& source, int64_t offset)
 {
     uint8_t bytes[HeaderSize] = {};
     const int64_t available = std::min<int64_t>(HeaderSize + 4, source.Size() - offset);
     source.Read(offset, bytes, (size_t)std::min(available, HeaderSize));
-    TBinkHeader h;
+    TVideoHeader h;
+    h.Format = "bink";
     for (int i = 0; i < std::min<int64_t>(4, available); ++i) h.Signature += bytes[i] >= 0x20 && bytes[i] < 0x7f ? (char)bytes[i] : '?';
     h.DeclaredSize = (int64_t)U32(bytes + 4) + 8;
     h.Frames = U32(bytes + 8);

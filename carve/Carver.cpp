@@ -21,7 +21,7 @@ void TCarver::Begin(int64_t offset)
     FPass.Follow(*FWriter, offset);
 }
 
-void TCarver::Finish(int64_t end, const TBinkHeader& header)
+void TCarver::Finish(int64_t end, const TVideoHeader& header)
 {
     // The number is used up even when the writing fails, as in the window.
     const int number = FNextTrack++;
@@ -38,7 +38,7 @@ void TCarver::Finish(int64_t end, const TBinkHeader& header)
     FListener.Found(video);
 }
 
-void TCarver::Skip(int64_t offset, const TBinkHeader& header)
+void TCarver::Skip(int64_t offset, const TVideoHeader& header)
 {
     FListener.Found(TVideo{FSource.Name(), 0, offset, 0, {}, header});
 }

@@ -10,7 +10,7 @@
 class TPass;
 class TSource;
 class TRunListener;
-struct TBinkHeader;
+struct TVideoHeader;
 
 class TCarver {
 public:
@@ -21,9 +21,9 @@ public:
     // A video starts at offset, inside the pass's window.
     void Begin(int64_t offset);
     // The video begun last ends before end.
-    void Finish(int64_t end, const TBinkHeader& header);
+    void Finish(int64_t end, const TVideoHeader& header);
     // A candidate at offset that is no video.
-    void Skip(int64_t offset, const TBinkHeader& header);
+    void Skip(int64_t offset, const TVideoHeader& header);
     int Count() const { return FCount; }
 
 private:

@@ -2,25 +2,27 @@
 // The chosen container: opened read-only, never written, read with pread at
 // 64-bit positions. Only regular files are accepted, so a pipe or device can
 // neither block the open nor feed bytes without end.
+#include "ByteReader.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
 
-class TSource {
+class TSource : public TByteReader {
 public:
     // Throws TCarveError naming the file and the reason.
     explicit TSource(const std::string& name);
-    ~TSource();
+    ~TSource() override;
     TSource(const TSource&) = delete;
     TSource& operator=(const TSource&) = delete;
 
     const std::string& Name() const { return FName; }
     // The size at opening: every position of the run lies below it.
-    int64_t Size() const { return FSize; }
+    int64_t Size() const override { return FSize; }
     // Fills data with the count bytes at offset, all below Size(). A file that
     // has since become shorter is an error, never a short result.
-    void Read(int64_t offset, uint8_t* data, size_t count) const;
+    void Read(int64_t offset, uint8_t* data, size_t count) const override;
     // True when path names this very file (same device and inode).
     bool IsSameFile(const std::string& path) const;
 

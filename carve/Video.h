@@ -1,7 +1,7 @@
 #pragma once
 // One video the run found: where it lies in its container, what was (or
 // would be) written, and what its header says.
-#include "BinkHeader.h"
+#include "VideoHeader.h"
 
 #include <cstdint>
 #include <string>
@@ -12,5 +12,5 @@ struct TVideo {
     int64_t Offset = 0; // of its signature
     int64_t Length = 0; // bytes written, or that would be written; 0 when skipped
     std::string Track;  // the Track file written, empty when nothing was
-    TBinkHeader Header;
+    TVideoHeader Header;
 };

@@ -65,7 +65,7 @@ std::string ListHeading()
 
 std::string ListRow(const TVideo& video)
 {
-    const TBinkHeader& h = video.Header;
+    const TVideoHeader& h = video.Header;
     // An invalid header's fields are mostly noise: only the reason is shown.
     const auto fact = [&](const std::string& text) { return h.Valid ? text : "-"; };
     return Line({video.Number > 0 ? std::to_string(video.Number) : "-", Hex(video.Offset),
@@ -79,7 +79,7 @@ std::string JsonDocument(const std::vector<TVideo>& videos)
 {
     QJsonArray array;
     for (const TVideo& v : videos) {
-        const TBinkHeader& h = v.Header;
+        const TVideoHeader& h = v.Header;
         const QJsonObject header{{"valid", h.Valid},
                                  {"problem", h.Valid ? QJsonValue() : QJsonValue(QString::fromStdString(h.Problem))},
                                  {"declared_size", (qint64)h.DeclaredSize},

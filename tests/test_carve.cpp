@@ -1,6 +1,7 @@
 // The carve engine on its own: the Bink header's verdict, the exact cut,
 // what it refuses to read or overwrite, and what a failed or stopped run
 // leaves behind (nothing half-written).
+#include "BinkHeader.h"
 #include "BinkMaker.h"
 #include "CarveError.h"
 #include "CarveFiles.h"
@@ -82,7 +83,7 @@ TEST(BinkHeaderTest, JudgesEachRule)
         Bytes video = good;
         c.Change(video);
         const TSource source(dir.Write("v.bik", Concat({Filler(100), video})));
-        const TBinkHeader h = ReadBinkHeader(source, 100);
+        const TVideoHeader h = ReadBinkHeader(source, 100);
         EXPECT_EQ(h.Valid, c.Problem.empty());
         EXPECT_EQ(h.Problem, c.Problem);
     }
@@ -103,7 +104,7 @@ TEST(BinkHeaderTest, ReadsTheFieldsOfEveryLayout)
         spec.AudioTracks = 2;
         const Bytes video = MakeBink(spec);
         const TSource source(dir.Write("v.bik", video));
-        const TBinkHeader h = ReadBinkHeader(source, 0);
+        const TVideoHeader h = ReadBinkHeader(source, 0);
         EXPECT_TRUE(h.Valid) << h.Problem;
         EXPECT_EQ(h.Signature, signature);
         EXPECT_EQ(h.DeclaredSize, (int64_t)video.size());

@@ -1,0 +1,36 @@
+#pragma once
+// What a video's header says, in the terms every format shares, and the
+// verdict whether it describes a video.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One field of a header as the user reads it.
+struct THeaderField {
+    std::string Name;    // German, as shown
+    int64_t Offset = 0;  // in the container
+    int Size = 0;        // bytes
+    std::string Value;   // as read
+    std::string Meaning; // in plain words where one exists, else empty
+};
+
+struct TVideoHeader {
+    std::string Format;    // "bink" or "smacker"
+    std::string Signature; // the four bytes, unprintable ones as '?'
+    int64_t DeclaredSize = 0; // the whole video as the header gives it
+    uint32_t Frames = 0;
+    uint32_t LargestFrame = 0;
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    uint32_t FpsNum = 0;
+    uint32_t FpsDen = 0;
+    uint32_t Flags = 0;
+    uint32_t AudioTracks = 0;
+    bool Valid = false;
+    std::string Problem; // why it is not valid, empty when it is
+    std::vector<THeaderField> Fields;
+    int InvalidField = -1; // index in Fields of the first field that makes it invalid, or -1
+
+    // Seconds, or 0 without a frame rate.
+    double Duration() const;
+};
