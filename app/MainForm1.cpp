@@ -13,9 +13,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <sys/stat.h>
 #include <vector>
 
+#include <QCloseEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +192,7 @@ void TMainForm::FormCreate(QObject*)
 
 void TMainForm::OpenClick(QObject*)
 {
+    if (Running()) return; // a run owns the window, however it was started
     BinkVersion = 0;
     if (!OpenDialog1->Execute()) return;
     StartRun();
@@ -213,6 +217,8 @@ void TMainForm::StartRun()
     edtEnd->clear();
     edtStart->clear();
     ScanFinished = false;
+    FEndRequested = false;
+    Open->setEnabled(false);
     ShowProgress(0, 1);
     ProgressBar1->show();
     SetStatus(carve::LoadingText);
@@ -236,6 +242,17 @@ void TMainForm::dropEvent(QDropEvent* event)
 void TMainForm::EndBtnClick(QObject*)
 {
     close();
+}
+
+// Closing the window during a run ends the program: the run stops at its
+// next chance, as on a termination signal, instead of going on unseen.
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (Running()) {
+        FEndRequested = true;
+        Timer1->stop();
+    }
+    QWidget::closeEvent(event);
 }
 
 void TMainForm::Timer1Timer(QObject*)
@@ -269,6 +286,7 @@ void TMainForm::ProcessMessages()
 {
     Application().ProcessMessages();
     CheckTerminated();
+    if (FEndRequested) throw ETerminated(0); // no signal: the window was closed
 }
 
 TMainForm::TStep TMainForm::FirstSearch()
@@ -311,7 +329,11 @@ void TMainForm::LoadChosenFile()
         TUntypedFile probe;
         probe.Reset(fileName);
     } catch (const EInOutError& e) {
-        throw Exception("Datei kann nicht geladen werden: " + fileName + " (" + e.Message + ")");
+        // A folder cannot be opened as a file at all; say what it is.
+        const std::string reason = QFileInfo(QString::fromStdString(fileName)).isDir()
+                                       ? ENotRegularFile(FileTypeName(S_IFDIR)).Message
+                                       : e.Message;
+        throw Exception("Datei kann nicht geladen werden: " + fileName + " (" + reason + ")");
     }
     HexEditor1->LoadFromFile(fileName);
 }

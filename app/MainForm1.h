@@ -73,6 +73,7 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateComponents();
@@ -90,4 +91,5 @@ private:
     void SetStatus(const std::string& text);
 
     bool FInRun = false;
+    bool FEndRequested = false; // the window was closed during a run
 };

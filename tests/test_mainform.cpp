@@ -34,6 +34,16 @@ protected:
         QCoreApplication::sendEvent(Form.get(), &drop);
         return drop.isAccepted();
     }
+    // Open with a file, a file named on the command line and a file dropped on
+    // the window: each starts a run on path.
+    std::vector<std::pair<const char*, std::function<void()>>> WaysToStart(const std::string& path)
+    {
+        return {
+            {"Öffnen", [this, path] { Script->Files.push_back(path); Form->OpenClick(Form->Open); }},
+            {"command line", [this, path] { Form->RunFile(path); }},
+            {"drop", [this, path] { EXPECT_TRUE(Drop({path})); }},
+        };
+    }
 };
 
 TEST_F(MainFormTest, StartsWithOnlyItsTwoButtonsAndAnEmptyStatusLine)
@@ -107,12 +117,7 @@ TEST_F(MainFormTest, OpenThenCancelOnlyForgetsTheVersion)
 TEST_F(MainFormTest, EveryWayToChooseAFileShowsLoadingAndTheTimerStartsTheRun)
 {
     const std::string path = Dir.Write("container.bin", WithSignatures(3000, {{0, "BIKi"}}));
-    const std::vector<std::pair<const char*, std::function<void()>>> starts = {
-        {"Öffnen", [&] { Script->Files.push_back(path); Form->OpenClick(Form->Open); }},
-        {"command line", [&] { Form->RunFile(path); }},
-        {"drop", [&] { EXPECT_TRUE(Drop({path})); }},
-    };
-    for (const auto& [name, start] : starts) {
+    for (const auto& [name, start] : WaysToStart(path)) {
         SCOPED_TRACE(name);
         NewForm();
         Form->edtStart->setText("5000");
@@ -221,4 +226,54 @@ TEST_F(MainFormTest, QtsOwnDialogsSpeakGerman)
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), "&Nein");
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
     EXPECT_EQ(QCoreApplication::applicationVersion(), "1.1.0.3");
+}
+
+// Beenden or the close box during a copy stops the run at the next chunk:
+// the Track file being written goes, nothing else is copied, no box.
+TEST_F(MainFormTest, ClosingDuringARunStopsItAndRemovesTheTrackFileBeingWritten)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> closes = {
+        {"Beenden", [&] { Form->EndBtn->click(); }},
+        {"close box", [&] { Form->close(); }},
+    };
+    const std::string path = Dir.Write("container.bin", WithSignatures(4 << 20, {{0, "BIKi"}}));
+    for (const auto& [name, closeWindow] : closes) {
+        SCOPED_TRACE(name);
+        NewForm();
+        Form->show();
+        int chunks = 0;
+        Form->OnRipProgress = [&](const std::string&, int64_t, int64_t) {
+            if (++chunks == 1) closeWindow();
+        };
+        RunOn(path);
+        EXPECT_EQ(chunks, 1);
+        EXPECT_FALSE(Form->isVisible());
+        EXPECT_FALSE(Form->Running());
+        EXPECT_TRUE(Tracks().empty());
+        EXPECT_TRUE(Boxes.empty());
+    }
+}
+
+// From the moment a run is started, by any way, Öffnen and drops are refused
+// until it has ended.
+TEST_F(MainFormTest, ARunOwnsTheWindowFromItsStart)
+{
+    const std::string path = Dir.Write("container.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    const std::string other = Dir.Write("other.bin", WithSignatures(3000, {{0, "BIKh"}}));
+    for (const auto& [name, start] : WaysToStart(path)) {
+        SCOPED_TRACE(name);
+        NewForm();
+        start();
+        EXPECT_FALSE(Form->Open->isEnabled());
+        Script->Files.push_back(other);
+        Form->Open->click();
+        Form->OpenClick(Form->Open);
+        EXPECT_EQ(Script->Files.size(), 1u); // the dialog never came
+        EXPECT_FALSE(Drop({other}));
+        Form->Timer1Timer(Form->Timer1);
+        EXPECT_EQ(Form->BinkVersion, 1);
+        EXPECT_EQ(ReadAll(Out + "/Track001.bik"), ReadAll(path));
+        EXPECT_TRUE(Form->Open->isEnabled());
+        Script->Files.clear();
+    }
 }
