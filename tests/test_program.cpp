@@ -149,3 +149,27 @@ TEST_F(ProgramTest, SignalWhileIdleEndsWithItsStatus)
         EXPECT_EQ(WorkingCopyCount(), 0u);
     }
 }
+
+// Without a graphical session both window programs say so in German, point
+// to the command line, and end with status 1.
+TEST_F(ProgramTest, WithoutADisplayTheWindowProgramsPointToTheCommandLine)
+{
+    for (const char* program : {REELTRAWL_WINDOW, REELTRAWL_VIEW}) {
+        for (const char* display : {"", ":987"}) { // none, and one nobody serves
+            SCOPED_TRACE(std::string(program) + " DISPLAY=" + display);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove("QT_QPA_PLATFORM");
+            env.remove("WAYLAND_DISPLAY");
+            env.insert("DISPLAY", display);
+            Process.setProcessEnvironment(env);
+            Process.setProgram(program);
+            Start({});
+            EXPECT_EQ(Finish(), 1);
+            const std::string name = fs::path(program).filename().string();
+            EXPECT_EQ(Process.readAllStandardError().toStdString(),
+                      name + ": Das Programm braucht eine grafische Sitzung (X11 oder Wayland), und es ist keine "
+                             "erreichbar.\nOhne grafische Sitzung sucht und schreibt reeltrawl-cli die Videos: "
+                             "reeltrawl-cli DATEI\n");
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // what the program scans and for trying the control by hand.
 #include "Application.h"
 #include "GermanDialogs.h"
+#include "GraphicalSession.h"
 #include "Signals.h"
 #include "ViewerWindow.h"
 
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    RequireGraphicalSession("reeltrawl-view");
     QApplication app(argc, argv);
     HandleTerminationSignals();
     UseGermanDialogs(app);
