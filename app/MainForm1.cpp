@@ -1,6 +1,9 @@
 #include "MainForm1.h"
 
 #include "Application.h"
+#include "BinkHeader.h"
+#include "CarveError.h"
+#include "CarveRun.h"
 #include "Exceptions.h"
 #include "Files.h"
 #include "HexEditor.h"
@@ -9,6 +12,9 @@
 #include "TrackName.h"
 #include "OutputFolder.h"
 #include "Signals.h"
+#include "Source.h"
+#include "Video.h"
+#include "VideoList.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,6 +22,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -26,8 +33,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,6 +74,25 @@ Exception ChangedSinceLoading(const std::string& fileName, int64_t size, int64_t
     return Exception("Die Datei " + fileName + " hat sich seit dem Laden geändert (" + std::to_string(size) +
                      " statt " + std::to_string(loadedSize) + " Bytes)");
 }
+
+// The header at a video's offset, for the list; a read that fails is its verdict.
+TVideoHeader HeaderAt(const std::string& file, int64_t offset)
+{
+    try {
+        return ReadBinkHeader(TSource(file), offset);
+    } catch (const TCarveError& e) {
+        TVideoHeader header;
+        header.Problem = e.what();
+        return header;
+    }
+}
+
+// Where the cut choice is kept between starts.
+QSettings Settings()
+{
+    return QSettings("Reeltrawl", "Reeltrawl");
+}
+const char* const ExactCutKey = "ExactCut";
 
 template <class T>
 T* Place(T* widget, const char* name, int left, int top, int width, int height, bool visible)
@@ -120,6 +148,16 @@ void TMainForm::CreateComponents()
     StatusBar1->setContentsMargins(0, 0, 4, 0);
     StatusBar1->addPermanentWidget(ProgressBar1);
     EndBtn = Place(new QPushButton("&Beenden", this), "EndBtn", 184, 8, 75, 25, true);
+    ExactCut = Place(new QCheckBox("E&xakt", this), "ExactCut", 105, 12, 60, 17, true);
+    ExactCut->setToolTip("Aus: jedes Video bis zur nächsten Signatur seiner Version, in ganzen 2048-Byte-Blöcken.\n"
+                         "An: genau die Länge aus dem Header (BIK und KB2); ungültige Kandidaten werden mit ihrem "
+                         "Grund übersprungen.");
+    ExactCut->setChecked(Settings().value(ExactCutKey, false).toBool());
+    VideoList = new TVideoList(this);
+    VideoList->hide();
+    FolderLabel = new QLabel(this);
+    FolderLabel->setObjectName("FolderLabel");
+    FolderLabel->hide();
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
@@ -129,11 +167,19 @@ void TMainForm::CreateComponents()
     XPManifest1 = new QObject(this);
     XPManifest1->setObjectName("XPManifest1");
 
-    // The status bar alone is laid out: it keeps to the bottom edge.
-    auto* bottom = new QVBoxLayout(this);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->addStretch();
-    bottom->addWidget(StatusBar1);
+    // The buttons keep their places; below them the list and its folder take
+    // the room once shown, and the status bar keeps to the bottom edge.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* results = new QVBoxLayout;
+    results->setContentsMargins(8, 41, 8, 4);
+    results->setSpacing(4);
+    results->addWidget(VideoList, 1);
+    results->addWidget(FolderLabel);
+    layout->addLayout(results, 1);
+    layout->addStretch();
+    layout->addWidget(StatusBar1);
 
     setAcceptDrops(true);
 
@@ -178,6 +224,8 @@ void TMainForm::CreateComponents()
     connect(Search, &QPushButton::clicked, this, [this] { Run([this] { return SearchClick(Search); }); });
     connect(Rip, &QPushButton::clicked, this, [this] { Run([this] { return RipClick(Rip); }); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+    connect(ExactCut, &QCheckBox::toggled, this, [](bool exact) { Settings().setValue(ExactCutKey, exact); });
+    connect(FolderLabel, &QLabel::linkActivated, this, [this](const QString& link) { VideoList->OpenUrl(QUrl(link)); });
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -219,6 +267,8 @@ void TMainForm::StartRun()
     ScanFinished = false;
     FEndRequested = false;
     Open->setEnabled(false);
+    ExactCut->setEnabled(false);
+    VideoList->Clear();
     ShowProgress(0, 1);
     ProgressBar1->show();
     SetStatus(carve::LoadingText);
@@ -277,6 +327,7 @@ void TMainForm::Run(const std::function<TStep()>& first)
     }
     ProgressBar1->hide();
     Open->setEnabled(true);
+    ExactCut->setEnabled(true);
     FInRun = false;
 }
 
@@ -292,7 +343,13 @@ void TMainForm::ProcessMessages()
 TMainForm::TStep TMainForm::FirstSearch()
 {
     ProcessMessages();
-    LoadChosenFile();
+    // The hidden editor holds files below 2 GiB and cuts as the window always
+    // has; anything else runs on the engine of the command line.
+    if (ProbeChosenFile() > MaxDocumentSize || ExactCut->isChecked()) {
+        TCarveRun(*this, ExactCut->isChecked()).Run();
+        return TStep::End;
+    }
+    HexEditor1->LoadFromFile(OpenDialog1->FileName);
     ShowProgress(0, 1); // the scan starts at the beginning
     SetStatus(carve::StartedText);
     if (HexEditor1->DataSize() <= 0) return TStep::End;
@@ -321,13 +378,14 @@ TMainForm::TStep TMainForm::FirstSearch()
 // The scan reads the working copy and the extraction the chosen file, so the
 // two must hold the same bytes. The editor keeps its old document when it
 // cannot read a file (and reports a copy cut short itself), so that case
-// ends the run here.
-void TMainForm::LoadChosenFile()
+// ends the run here. Returns the file's size.
+int64_t TMainForm::ProbeChosenFile()
 {
     const std::string& fileName = OpenDialog1->FileName;
     try {
         TUntypedFile probe;
         probe.Reset(fileName);
+        return probe.Size();
     } catch (const EInOutError& e) {
         // A folder cannot be opened as a file at all; say what it is.
         const std::string reason = QFileInfo(QString::fromStdString(fileName)).isDir()
@@ -335,7 +393,6 @@ void TMainForm::LoadChosenFile()
                                        : e.Message;
         throw Exception("Datei kann nicht geladen werden: " + fileName + " (" + reason + ")");
     }
-    HexEditor1->LoadFromFile(fileName);
 }
 
 TMainForm::TStep TMainForm::SearchClick(QObject*)
@@ -347,10 +404,7 @@ TMainForm::TStep TMainForm::SearchClick(QObject*)
     case 2: SearchText = "42494b68"; break;
     case 3: SearchText = "42494b66"; break;
     default:
-        if (Application().MessageBox(carve::UnsupportedVersionQuestion, "Warnung!!!", MB_YESNO | MB_ICONQUESTION) != IDYES) {
-            close();
-            return TStep::End;
-        }
+        if (!AskUnknownVersion()) return TStep::End;
         SearchText = "42494b";
     }
     PrepareSearch();
@@ -385,45 +439,59 @@ TMainForm::TStep TMainForm::RipClick(QObject*)
     // its size since would give Track files cut at the wrong places.
     const int64_t size = HexEditor1->DataSize();
     if (const int64_t now = input.Size(); now != size) throw ChangedSinceLoading(source, now, size);
-    const std::string trackFile = OutputFolder + carve::TrackFileName(TrackNumber);
+    const int number = TrackNumber;
+    const std::string trackFile = OutputFolder + carve::TrackFileName(number);
     ++TrackNumber;
     TUntypedFile output;
-    OpenTrackFile(output, trackFile, input);
+    RefuseChosenFile(trackFile, input.Id());
+    output.Rewrite(trackFile);
     input.Seek(start);
     const int64_t requested = std::max<int64_t>(0, blocks * BlockSize);
     const int64_t expected = std::min(requested, std::max<int64_t>(0, size - start));
+    int64_t written = 0;
     try {
-        CopyBlocks(input, output, start, requested, expected, trackFile);
+        written = CopyBlocks(input, output, start, requested, expected, trackFile);
     } catch (const ETerminated&) {
         DeleteFile(trackFile); // a Track file is whole or not there at all
         throw;
     }
     output.Close();
     input.Close();
+    AddVideo(TVideo{source, number, start, written, trackFile, HeaderAt(source, start)});
     edtStart->setText(edtEnd->text());
     if (!ScanFinished) return TStep::Search;
     SetStatus(carve::ExtractedText);
     return TStep::End;
 }
 
+// The question before every further search when the first signature's
+// version is unknown; No closes the window, which ends the program.
+bool TMainForm::AskUnknownVersion()
+{
+    if (Application().MessageBox(carve::UnsupportedVersionQuestion, "Warnung!!!", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        return true;
+    close();
+    return false;
+}
+
 // Writing over the chosen file would destroy the very data being read:
 // the Track file's name must not stand for it, neither as the file itself
-// (or a hard link to it) nor as the name it was chosen by.
-void TMainForm::OpenTrackFile(TUntypedFile& output, const std::string& trackFile, const TUntypedFile& input)
+// (chosen, the open file's identity, or a hard link to it) nor as the name
+// it was chosen by.
+void TMainForm::RefuseChosenFile(const std::string& trackFile, const TFileId& chosen)
 {
     const std::string& source = OpenDialog1->FileName;
     const TFileId target = FileIdOf(trackFile);
-    if (!(target == TFileId{}) && (target == input.Id() || target == FileIdOf(source)))
+    if (!(target == TFileId{}) && (target == chosen || target == FileIdOf(source)))
         throw Exception("Die Track-Datei " + trackFile + " ist die gewählte Datei " + source +
                         " und wird nicht überschrieben.");
-    output.Rewrite(trackFile);
 }
 
 // Copies the requested bytes, whole blocks, from start on; a short read
 // means the chosen file has ended and the remaining blocks would read
 // nothing, which must not come before the size it had when loaded.
-void TMainForm::CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t start, int64_t requested,
-                           int64_t expected, const std::string& trackFile)
+int64_t TMainForm::CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t start, int64_t requested,
+                              int64_t expected, const std::string& trackFile)
 {
     std::vector<uint8_t> buffer((size_t)std::min<int64_t>(requested, BlockSize * BlocksPerChunk));
     int64_t done = 0;
@@ -440,6 +508,7 @@ void TMainForm::CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t st
             break;
         }
     }
+    return done;
 }
 
 int TMainForm::FindSignature()
@@ -454,6 +523,20 @@ void TMainForm::SelectSignature()
 {
     HexEditor1->SetSelStart(FoundPos + SearchLength - 1);
     HexEditor1->SetSelEnd(FoundPos);
+}
+
+// The first row shows the list, and the window grows to hold it.
+void TMainForm::AddVideo(const TVideo& video)
+{
+    if (VideoList->isHidden()) {
+        const QString folder = QString::fromStdString(OutputFolder);
+        FolderLabel->setText(QString("Track-Dateien in: <a href=\"%1\">%2</a>")
+                                 .arg(QUrl::fromLocalFile(folder).toString().toHtmlEscaped(), folder.toHtmlEscaped()));
+        VideoList->show();
+        FolderLabel->show();
+        resize(std::max(width(), 760), height() + 240);
+    }
+    VideoList->Add(video);
 }
 
 void TMainForm::ShowProgress(int64_t position, int64_t total)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -18,6 +19,9 @@ class QTimer;
 class THexEditor;
 class TOpenDialog;
 class TUntypedFile;
+class TVideoList;
+struct TFileId;
+struct TVideo;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -40,6 +44,13 @@ public:
     QTimer* Timer1;
     QObject* XPManifest1;
     QProgressBar* ProgressBar1; // in the status bar's right part, shown during a run
+    // The cut of the next run: the window's own (unchecked) or the exact one
+    // from the header. Remembered between starts.
+    QCheckBox* ExactCut;
+    // What the runs found, and the folder they wrote to; shown from the first
+    // row on, below the buttons.
+    TVideoList* VideoList;
+    QLabel* FolderLabel;
 
     bool ScanFinished = false;
     uint8_t BinkVersion = 0;  // 0 unknown, 1 "i", 2 "h", 3 "f"
@@ -71,6 +82,7 @@ public:
     std::string StatusText() const;
 
 protected:
+    friend class TCarveRun;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -80,13 +92,15 @@ private:
     void StartRun();
     void ProcessMessages();
     TStep FirstSearch();
-    void LoadChosenFile();
+    int64_t ProbeChosenFile();
     void Run(const std::function<TStep()>& first);
     int FindSignature();
     void SelectSignature();
-    void OpenTrackFile(TUntypedFile& output, const std::string& trackFile, const TUntypedFile& input);
-    void CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t start, int64_t requested, int64_t expected,
-                    const std::string& trackFile);
+    bool AskUnknownVersion();
+    void RefuseChosenFile(const std::string& trackFile, const TFileId& chosen);
+    int64_t CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t start, int64_t requested, int64_t expected,
+                       const std::string& trackFile);
+    void AddVideo(const TVideo& video);
     void ShowProgress(int64_t position, int64_t total);
     void SetStatus(const std::string& text);
 

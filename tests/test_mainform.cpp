@@ -55,7 +55,7 @@ TEST_F(MainFormTest, StartsWithOnlyItsTwoButtonsAndAnEmptyStatusLine)
     for (QWidget* w : Form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (w->isVisible()) visible.push_back(w->objectName().toStdString());
     std::sort(visible.begin(), visible.end());
-    EXPECT_EQ(visible, (std::vector<std::string>{"EndBtn", "Open", "StatusBar1"}));
+    EXPECT_EQ(visible, (std::vector<std::string>{"EndBtn", "ExactCut", "Open", "StatusBar1"}));
     EXPECT_EQ(Form->StatusText(), "");
     EXPECT_EQ(Form->StatusBar1->height(), 19);
     EXPECT_EQ(Form->StatusBar1->geometry().bottom(), Form->rect().bottom());
