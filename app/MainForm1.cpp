@@ -534,7 +534,14 @@ void TMainForm::AddVideo(const TVideo& video)
                                  .arg(QUrl::fromLocalFile(folder).toString().toHtmlEscaped(), folder.toHtmlEscaped()));
         VideoList->show();
         FolderLabel->show();
-        resize(std::max(width(), 760), height() + 240);
+        // Grown to the right and down, then moved back where it would leave the screen.
+        resize(std::max(width(), 900), height() + 240);
+        if (QScreen* screen = this->screen()) {
+            const QRect room = screen->availableGeometry();
+            const QRect frame = frameGeometry();
+            move(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())),
+                 std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
+        }
     }
     VideoList->Add(video);
 }

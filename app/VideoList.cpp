@@ -60,13 +60,14 @@ TVideoList::TVideoList(QWidget* parent)
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     header()->setStretchLastSection(true);
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    AddAction(this, "Abspielen", QKeySequence(Qt::Key_Return), &TVideoList::PlayTrack, this);
+    AddAction(this, "Abspielen (Eingabetaste)", QKeySequence(), &TVideoList::PlayTrack, this);
     AddAction(this, "Ordner öffnen", QKeySequence(), &TVideoList::OpenFolder, this);
     AddAction(this, "Zeile kopieren", QKeySequence::Copy, &TVideoList::CopyRow, this);
     AddAction(this, "In reeltrawl-view zeigen", QKeySequence(), &TVideoList::ShowInViewer, this);
-    // Enter on the keypad and a double-click play too.
+    // Enter and a double-click activate a row.
     connect(this, &QTreeWidget::itemActivated, this, [this] { PlayTrack(); });
 }
 

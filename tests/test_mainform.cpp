@@ -1,12 +1,21 @@
 // The main window: its components, Open and Beenden, and the German dialogs.
 #include "MainFormFixture.h"
 
+#include "BinkMaker.h"
 #include "Files.h"
 #include "HexEditor.h"
 #include "OpenDialog.h"
+#include "VideoList.h"
 
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +23,7 @@
 #include <QProgressBar>
 
 #include <functional>
+#include <tuple>
 
 class MainFormTest : public MainFormFixture {
 protected:
@@ -228,29 +238,34 @@ TEST_F(MainFormTest, QtsOwnDialogsSpeakGerman)
     EXPECT_EQ(QCoreApplication::applicationVersion(), "1.1.0.3");
 }
 
-// Beenden or the close box during a copy stops the run at the next chunk:
-// the Track file being written goes, nothing else is copied, no box.
+// Beenden or the close box during a copy stops the run at the next chunk,
+// in either cut: the Track file being written goes, no box.
 TEST_F(MainFormTest, ClosingDuringARunStopsItAndRemovesTheTrackFileBeingWritten)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> closes = {
         {"Beenden", [&] { Form->EndBtn->click(); }},
         {"close box", [&] { Form->close(); }},
     };
-    const std::string path = Dir.Write("container.bin", WithSignatures(4 << 20, {{0, "BIKi"}}));
-    for (const auto& [name, closeWindow] : closes) {
-        SCOPED_TRACE(name);
-        NewForm();
-        Form->show();
-        int chunks = 0;
-        Form->OnRipProgress = [&](const std::string&, int64_t, int64_t) {
-            if (++chunks == 1) closeWindow();
-        };
-        RunOn(path);
-        EXPECT_EQ(chunks, 1);
-        EXPECT_FALSE(Form->isVisible());
-        EXPECT_FALSE(Form->Running());
-        EXPECT_TRUE(Tracks().empty());
-        EXPECT_TRUE(Boxes.empty());
+    TBinkSpec spec;
+    spec.FrameBytes = 400000; // some 4 MB, copied in several chunks
+    const std::string path = Dir.Write("container.bin", MakeBink(spec));
+    for (bool exact : {false, true}) {
+        for (const auto& [name, closeWindow] : closes) {
+            SCOPED_TRACE(std::string(name) + (exact ? ", exact cut" : ""));
+            NewForm();
+            Form->ExactCut->setChecked(exact);
+            Form->show();
+            int closed = 0;
+            QObject::connect(Form->StatusBar1, &QStatusBar::messageChanged, [&](const QString& text) {
+                if (text == "Daten werden extrahiert. Bitte warten...") ++closed, closeWindow();
+            });
+            RunOn(path);
+            EXPECT_EQ(closed, 1);
+            EXPECT_FALSE(Form->isVisible());
+            EXPECT_FALSE(Form->Running());
+            EXPECT_TRUE(Tracks().empty());
+            EXPECT_TRUE(Boxes.empty());
+        }
     }
 }
 
@@ -276,4 +291,64 @@ TEST_F(MainFormTest, ARunOwnsTheWindowFromItsStart)
         EXPECT_TRUE(Form->Open->isEnabled());
         Script->Files.clear();
     }
+}
+
+// A row of the list plays its Track file (Enter, double-click), opens the
+// folder (from the row or the folder's name below the list), copies itself,
+// and shows the video in reeltrawl-view.
+TEST_F(MainFormTest, ActionsOnARowOfTheList)
+{
+    const std::string path = Dir.Write("container.bin", WithSignatures(5000, {{0, "BIKi"}, {3000, "BIKi"}}));
+    Form->show();
+    RunOn(path);
+    TVideoList* list = Form->VideoList;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    std::vector<std::string> calls;
+    list->OpenUrl = [&](const QUrl& url) {
+        calls.push_back("open " + url.toLocalFile().toStdString());
+        return true;
+    };
+    list->StartProgram = [&](const QString& program, const QStringList& arguments) {
+        calls.push_back(QFileInfo(program).fileName().toStdString() + " " + arguments.join(' ').toStdString());
+        return true;
+    };
+    list->setCurrentItem(list->topLevelItem(1));
+    const QPoint row = list->visualItemRect(list->topLevelItem(1)).center();
+    const auto mouse = [&](QEvent::Type type) {
+        QMouseEvent event(type, row, list->viewport()->mapToGlobal(row), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &event);
+    };
+    const std::string track = Out + "/Track002.bik";
+    const std::vector<std::tuple<const char*, std::function<void()>, std::string>> cases = {
+        {"Enter", [&] {
+             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QCoreApplication::sendEvent(list, &enter);
+         }, "open " + track},
+        {"double-click", [&] {
+             mouse(QEvent::MouseButtonPress);
+             mouse(QEvent::MouseButtonRelease);
+             mouse(QEvent::MouseButtonDblClick);
+             mouse(QEvent::MouseButtonRelease);
+         }, "open " + track},
+        {"folder", [&] { list->OpenFolder(); }, "open " + Out},
+        {"folder's name", [&] { emit Form->FolderLabel->linkActivated(QUrl::fromLocalFile(QString::fromStdString(Out + "/")).toString()); },
+         "open " + Out + "/"},
+        {"viewer", [&] { list->ShowInViewer(); }, "reeltrawl-view --offset 3000 --length 2000 -- " + path},
+    };
+    for (const auto& [name, act, expected] : cases) {
+        SCOPED_TRACE(name);
+        calls.clear();
+        act();
+        EXPECT_EQ(calls, std::vector<std::string>{expected});
+    }
+    list->CopyRow();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), list->RowTexts(1).join('\t'));
+    EXPECT_TRUE(list->RowTexts(1).join('\t').startsWith("2\t3000\t2000\tBIKi\t"));
+    EXPECT_TRUE(Form->FolderLabel->isVisible());
+    EXPECT_TRUE(Form->FolderLabel->text().contains(QString::fromStdString(Out + "/")));
+
+    // The next run starts with an empty list.
+    RunOn(Dir.Write("nothing.bin", WithSignatures(5000, {})));
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(Form->StatusText(), "Keine Bink-Videos gefunden!");
 }

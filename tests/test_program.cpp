@@ -1,6 +1,6 @@
 // The window program started as from a shell or a file manager: its
 // options, a file to run at once, and the signals that end it cleanly.
-#include "TestSupport.h"
+#include "CarveFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +129,27 @@ TEST_F(ProgramTest, SignalDuringARunLeavesNoWorkingCopyAndNoShortTrackFile)
         EXPECT_EQ(TrackSize(), -1);
         EXPECT_EQ(WorkingCopyCount(), 0u);
     }
+}
+
+// A file of 2 GiB or more runs on the engine: stopped in the middle of its
+// Track file, the program leaves neither that file nor its own folder.
+TEST_F(ProgramTest, SignalDuringARunOnTheEngineLeavesNothingHalfDone)
+{
+    const std::string file = Dir.File("huge.bin");
+    WriteAll(file, {'B', 'I', 'K', 'i'});
+    fs::resize_file(file, 3LL << 30);
+    const auto written = [&]() -> int64_t {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(Dir.File("bin"), ec); !ec && it != fs::end(it); it.increment(ec))
+            if (it->path().extension() == ".tmp") return (int64_t)it->file_size(ec);
+        return 0;
+    };
+    Start({file});
+    for (int i = 0; i < 60000 && written() <= 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(written(), 0);
+    ::kill((pid_t)Process.processId(), SIGTERM);
+    EXPECT_EQ(Finish(), 128 + SIGTERM);
+    EXPECT_EQ(Entries(Dir.File("bin")), std::vector<std::string>{"reeltrawl"});
 }
 
 // Told to end while idle (Ctrl+C in the terminal, a closed terminal), the
