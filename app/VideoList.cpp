@@ -80,7 +80,7 @@ void TVideoList::Add(const TVideo& video)
     QStringList texts(Heads.size());
     texts[ColNumber] = video.Number > 0 ? QString::number(video.Number) : "–";
     texts[ColOffset] = QString::number(video.Offset);
-    texts[ColLength] = QString::number(video.Length);
+    texts[ColLength] = video.Number > 0 ? QString::number(video.Length) : "–";
     texts[ColSignature] = QString::fromStdString(h.Signature);
     texts[ColPicture] = fact(QString("%1 × %2").arg(h.Width).arg(h.Height));
     texts[ColRate] = fact(h.FpsDen ? german.toString((double)h.FpsNum / h.FpsDen, 'f', 2) : "–");

@@ -21,6 +21,10 @@ const char* const Usage =
     "Programms; ist dieser nicht beschreibbar, in den Ordner Reeltrawl im\n"
     "Videoordner des Benutzers.\n"
     "\n"
+    "Mit Exakt wird jedes Video (auch Bink 2) genau so lang geschnitten, wie\n"
+    "sein Header sagt; die Wahl gilt auch beim nächsten Start. Ohne grafische\n"
+    "Sitzung arbeitet reeltrawl-cli.\n"
+    "\n"
     "  --help     diese Hilfe\n"
     "  --version  die Version\n";
 

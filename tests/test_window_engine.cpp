@@ -140,7 +140,7 @@ TEST_F(WindowEngineTest, BothCutsFindWhatTheCommandLineFinds)
     EXPECT_EQ(Form->VideoList->RowTexts(1), (QStringList{"2", QString::number(at2), QString::number(kb2.size()),
                                                          "KB2j", "1280 × 720", "25,00", "0,4 s", "2", "gültig",
                                                          "Track002.bik"}));
-    EXPECT_EQ(Form->VideoList->RowTexts(2).mid(0, 5), (QStringList{"–", QString::number(at3), "0", "BIKi", "–"}));
+    EXPECT_EQ(Form->VideoList->RowTexts(2).mid(0, 5), (QStringList{"–", QString::number(at3), "–", "BIKi", "–"}));
 }
 
 TEST_F(WindowEngineTest, TheCutChoiceIsRememberedBetweenStarts)
