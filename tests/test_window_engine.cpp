@@ -219,3 +219,47 @@ TEST_F(WindowEngineTest, NumbersGoOnAcrossBothRunsAndTheChosenFileStays)
     EXPECT_EQ(ReadAll(chosen), data);
     EXPECT_EQ(Entries(Out).size(), 5u); // and no folder of the engine's is left
 }
+
+// The unknown version's question on the engine, as the editor's run asks it:
+// before every further search; Yes cuts at every "BIK", No ends the program.
+TEST_F(WindowEngineTest, UnknownVersionOnTheEngineAsksAsTheWindowDoes)
+{
+    const int64_t start = 2LL << 30; // the signatures beyond 2 GiB, holes before them
+    const Bytes tail = WithSignatures(9000, {{0, "BIKb"}, {3000, "BIKi"}, {6000, "BIKx"}});
+    const std::string file = Dir.File("huge.bin");
+    WriteAll(file, {});
+    fs::resize_file(file, start + (int64_t)tail.size());
+    Put(file, start, tail);
+    const std::string question = "Nicht unterstütztes BIK Format!\n"
+                                 "Wenn Sie fortfahren ist eine korrekte Extrahierung nicht\n"
+                                 "sichergestellt.\n"
+                                 "Wollen Sie fortfahren?";
+    struct TCase {
+        int Answer;
+        size_t Questions;
+        std::vector<std::pair<int, int>> Tracks; // start and length in tail
+        bool Visible;
+    };
+    const std::vector<TCase> cases = {
+        {IDYES, 3, {{0, 4096}, {3000, 4096}, {6000, 3000}}, true},
+        {IDNO, 1, {}, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Answer == IDYES ? "Yes" : "No");
+        NewForm();
+        Form->show();
+        YesNoAnswer = c.Answer;
+        RunOn(file);
+        ASSERT_EQ(Boxes.size(), c.Questions);
+        for (const TBoxShown& box : Boxes) {
+            EXPECT_EQ(box.Text, question);
+            EXPECT_EQ(box.Caption, "Warnung!!!");
+            EXPECT_EQ(box.Flags, MB_YESNO | MB_ICONQUESTION);
+        }
+        EXPECT_EQ(Form->isVisible(), c.Visible);
+        ASSERT_EQ(Tracks().size(), c.Tracks.size());
+        for (size_t i = 0; i < c.Tracks.size(); ++i)
+            EXPECT_EQ(ReadAll(Out + "/" + Tracks()[i]),
+                      Bytes(tail.begin() + c.Tracks[i].first, tail.begin() + c.Tracks[i].first + c.Tracks[i].second));
+    }
+}
