@@ -74,7 +74,8 @@ public:
     // From a chosen file until its run has ended.
     bool Running() const;
     void EndBtnClick(QObject* Sender);
-    // The timer's event: loads the chosen file and runs the whole scan cycle.
+    // The timer's event: loads the chosen file and runs the whole scan cycle,
+    // or the engine's run for a file of 2 GiB or more or the exact cut.
     void Timer1Timer(QObject* Sender);
     TStep SearchClick(QObject* Sender);
     TStep RipClick(QObject* Sender);
@@ -82,12 +83,15 @@ public:
     std::string StatusText() const;
 
 protected:
-    friend class TCarveRun;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The run on the engine takes the window's steps: texts, question,
+    // progress, numbers and the list.
+    friend class TCarveRun;
+
     void CreateComponents();
     void StartRun();
     void ProcessMessages();

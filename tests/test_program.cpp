@@ -26,6 +26,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("TMPDIR", QString::fromStdString(Temp));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(Dir.File("config"))); // the window's cut by default
         Process.setProcessEnvironment(env);
         Process.setProgram(QString::fromStdString(Program));
     }
