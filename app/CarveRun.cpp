@@ -11,6 +11,7 @@
 #include "TrackName.h"
 #include "Video.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -85,7 +86,7 @@ void TCarveRun::Found(const TVideo& video)
     TVideo shown = video;
     if (!video.Track.empty()) {
         shown.Number = FFirstNumber + video.Number - 1;
-        shown.Track = FinalTrack(video.Number);
+        shown.Track = FinalTrack(video.Track);
         FForm.RefuseChosenFile(shown.Track, FChosen);
         if (std::rename(video.Track.c_str(), shown.Track.c_str()) != 0)
             throw Exception("Track-Datei kann nicht erstellt werden: " + shown.Track + " (" + SystemErrorText(errno) +
@@ -104,19 +105,24 @@ void TCarveRun::Progress(int64_t done, int64_t total)
     }
 }
 
-std::string TCarveRun::FinalTrack(int engineNumber) const
+// The engine's Track file "TrackNNN.ext" in the private folder as the
+// window names it: the window's number, the engine's extension (the format's).
+std::string TCarveRun::FinalTrack(const std::string& engineTrack) const
 {
-    return FForm.OutputFolder + carve::TrackFileName(FFirstNumber + engineNumber - 1);
+    const std::string name = engineTrack.substr(FStaging.size());
+    std::string final = carve::TrackFileName(FFirstNumber + std::atoi(name.c_str() + 5) - 1);
+    return FForm.OutputFolder + final.replace(final.rfind('.'), std::string::npos, name.substr(name.rfind('.')));
 }
 
 // The engine's messages name its Track files in the private folder; the
 // user knows them by the names they were to get.
 std::string TCarveRun::InWindowTerms(std::string message) const
 {
-    const std::string prefix = FStaging + "Track";
-    const size_t at = message.find(prefix);
-    const size_t end = message.find(".bik", at);
-    if (at == std::string::npos || end == std::string::npos) return message;
-    const int number = std::atoi(message.c_str() + at + prefix.size());
-    return message.replace(at, end + 4 - at, FinalTrack(number));
+    const size_t at = message.find(FStaging + "Track");
+    if (at == std::string::npos) return message;
+    size_t end = at + FStaging.size() + 5;
+    while (end < message.size() && std::isdigit((unsigned char)message[end])) ++end;
+    if (end < message.size() && message[end] == '.') ++end;
+    while (end < message.size() && std::isalnum((unsigned char)message[end])) ++end;
+    return message.replace(at, end - at, FinalTrack(message.substr(at, end - at)));
 }

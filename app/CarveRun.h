@@ -23,7 +23,7 @@ public:
     void Progress(int64_t done, int64_t total) override;
 
 private:
-    std::string FinalTrack(int engineNumber) const;
+    std::string FinalTrack(const std::string& engineTrack) const;
     std::string InWindowTerms(std::string message) const;
 
     TMainForm& FForm;

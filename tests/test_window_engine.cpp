@@ -217,6 +217,15 @@ TEST_F(WindowEngineTest, NumbersGoOnAcrossBothRunsAndTheChosenFileStays)
     EXPECT_EQ(Boxes[0].Text, "Die Track-Datei " + chosen + " ist die gewählte Datei " + chosen +
                                  " und wird nicht überschrieben.");
     EXPECT_EQ(ReadAll(chosen), data);
+
+    // The engine's errors name the Track file by the name it was to get.
+    Boxes.clear();
+    {
+        FileSizeLimit full(1000);
+        RunOn(file);
+    }
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Track-Datei kann nicht geschrieben werden: " + Out + "/Track006.bik (Datei zu groß)");
     EXPECT_EQ(Entries(Out).size(), 5u); // and no folder of the engine's is left
 }
 
