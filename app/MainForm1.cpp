@@ -36,7 +36,6 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -225,7 +224,7 @@ void TMainForm::CreateComponents()
     connect(Rip, &QPushButton::clicked, this, [this] { Run([this] { return RipClick(Rip); }); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
     connect(ExactCut, &QCheckBox::toggled, this, [](bool exact) { Settings().setValue(ExactCutKey, exact); });
-    connect(FolderLabel, &QLabel::linkActivated, this, [this](const QString& link) { VideoList->OpenUrl(QUrl(link)); });
+    connect(FolderLabel, &QLabel::linkActivated, this, [this] { VideoList->OpenOnDesktop(OutputFolder); });
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -530,8 +529,7 @@ void TMainForm::AddVideo(const TVideo& video)
 {
     if (VideoList->isHidden()) {
         const QString folder = QString::fromStdString(OutputFolder);
-        FolderLabel->setText(QString("Track-Dateien in: <a href=\"%1\">%2</a>")
-                                 .arg(QUrl::fromLocalFile(folder).toString().toHtmlEscaped(), folder.toHtmlEscaped()));
+        FolderLabel->setText("Track-Dateien in: <a href=\"folder\">" + folder.toHtmlEscaped() + "</a>");
         VideoList->show();
         FolderLabel->show();
         // Grown to the right and down, then moved back where it would leave the screen.

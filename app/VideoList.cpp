@@ -118,20 +118,23 @@ const TVideo* TVideoList::Current() const
     return row < 0 ? nullptr : &FVideos[(size_t)row];
 }
 
+void TVideoList::OpenOnDesktop(const std::string& path)
+{
+    if (!OpenUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
+        Application().MessageBox("Kein Programm zum Öffnen gefunden: " + path, Application().Title, MB_OK | MB_ICONSTOP);
+}
+
 void TVideoList::PlayTrack()
 {
     const TVideo* video = Current();
-    if (!video || video->Track.empty()) return;
-    if (!OpenUrl(QUrl::fromLocalFile(QString::fromStdString(video->Track))))
-        Application().MessageBox("Kein Programm zum Abspielen gefunden: " + video->Track, Application().Title,
-                                 MB_OK | MB_ICONSTOP);
+    if (video && !video->Track.empty()) OpenOnDesktop(video->Track);
 }
 
 void TVideoList::OpenFolder()
 {
     const TVideo* video = Current();
-    if (!video || video->Track.empty()) return;
-    OpenUrl(QUrl::fromLocalFile(QFileInfo(QString::fromStdString(video->Track)).absolutePath()));
+    if (video && !video->Track.empty())
+        OpenOnDesktop(QFileInfo(QString::fromStdString(video->Track)).absolutePath().toStdString());
 }
 
 void TVideoList::CopyRow()

@@ -27,6 +27,8 @@ public:
     void OpenFolder();
     void CopyRow();
     void ShowInViewer();
+    // Opens a file or folder with the desktop's program for it.
+    void OpenOnDesktop(const std::string& path);
 
     // How the desktop is reached, replaceable in tests.
     std::function<bool(const QUrl&)> OpenUrl;

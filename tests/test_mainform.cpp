@@ -331,8 +331,7 @@ TEST_F(MainFormTest, ActionsOnARowOfTheList)
              mouse(QEvent::MouseButtonRelease);
          }, "open " + track},
         {"folder", [&] { list->OpenFolder(); }, "open " + Out},
-        {"folder's name", [&] { emit Form->FolderLabel->linkActivated(QUrl::fromLocalFile(QString::fromStdString(Out + "/")).toString()); },
-         "open " + Out + "/"},
+        {"folder's name", [&] { emit Form->FolderLabel->linkActivated("folder"); }, "open " + Out + "/"},
         {"viewer", [&] { list->ShowInViewer(); }, "reeltrawl-view --offset 3000 --length 2000 -- " + path},
     };
     for (const auto& [name, act, expected] : cases) {
@@ -341,6 +340,12 @@ TEST_F(MainFormTest, ActionsOnARowOfTheList)
         act();
         EXPECT_EQ(calls, std::vector<std::string>{expected});
     }
+    // Nothing on the desktop opens it: said so.
+    list->OpenUrl = [](const QUrl&) { return false; };
+    list->PlayTrack();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Kein Programm zum Öffnen gefunden: " + track);
+
     list->CopyRow();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), list->RowTexts(1).join('\t'));
     EXPECT_TRUE(list->RowTexts(1).join('\t').startsWith("2\t3000\t2000\tBIKi\t"));
