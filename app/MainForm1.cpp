@@ -324,6 +324,7 @@ void TMainForm::Run(const std::function<TStep()>& first)
     } catch (const std::exception& e) {
         Application().ShowException(e);
     }
+    VideoList->ShowPending();
     ProgressBar1->hide();
     Open->setEnabled(true);
     ExactCut->setEnabled(true);

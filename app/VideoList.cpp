@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
 
 #include <cmath>
@@ -60,8 +61,11 @@ TVideoList::TVideoList(QWidget* parent)
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     header()->setStretchLastSection(true);
+    header()->setResizeContentsPrecision(250); // columns fit the rows in view and a few more
+    FShowPending.setSingleShot(true);
+    FShowPending.setInterval(200);
+    connect(&FShowPending, &QTimer::timeout, this, &TVideoList::ShowPending);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     AddAction(this, "Abspielen (Eingabetaste)", QKeySequence(), &TVideoList::PlayTrack, this);
     AddAction(this, "Ordner öffnen", QKeySequence(), &TVideoList::OpenFolder, this);
@@ -94,13 +98,27 @@ void TVideoList::Add(const TVideo& video)
     item->setToolTip(ColTrack, QString::fromStdString(video.Track));
     item->setToolTip(ColVerdict, texts[ColVerdict]);
     FVideos.push_back(video);
-    addTopLevelItem(item);
-    if (!currentItem()) setCurrentItem(item);
-    scrollToItem(item);
+    FPending.push_back(item);
+    if (!FShowPending.isActive()) FShowPending.start();
+}
+
+// Rows come in bunches: drawn and measured for each video, a run of
+// thousands of small videos would spend its time on the list.
+void TVideoList::ShowPending()
+{
+    FShowPending.stop();
+    if (FPending.isEmpty()) return;
+    addTopLevelItems(FPending);
+    FPending.clear();
+    if (!currentItem()) setCurrentItem(topLevelItem(0));
+    for (int col = 0; col + 1 < columnCount(); ++col) resizeColumnToContents(col);
 }
 
 void TVideoList::Clear()
 {
+    FShowPending.stop();
+    qDeleteAll(FPending);
+    FPending.clear();
     clear();
     FVideos.clear();
 }

@@ -5,6 +5,8 @@
 // looks at the video in reeltrawl-view.
 #include "Video.h"
 
+#include <QList>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -16,7 +18,9 @@ class TVideoList : public QTreeWidget {
 public:
     explicit TVideoList(QWidget* parent = nullptr);
 
+    // The row appears with others a moment later, or at ShowPending.
     void Add(const TVideo& video);
+    void ShowPending();
     void Clear();
     const std::vector<TVideo>& Videos() const { return FVideos; }
     // The texts of a row as shown, columns in order.
@@ -37,5 +41,7 @@ public:
 private:
     const TVideo* Current() const;
 
-    std::vector<TVideo> FVideos; // in row order
+    std::vector<TVideo> FVideos; // in row order, the pending rows' too
+    QList<QTreeWidgetItem*> FPending;
+    QTimer FShowPending;
 };
