@@ -80,8 +80,9 @@ protected:
             EXPECT_EQ(videos[i].Header.Signature, row["signature"].toString().toStdString());
             EXPECT_EQ(videos[i].Header.Valid, header["valid"].toBool());
             EXPECT_EQ(videos[i].Header.Problem, header["problem"].toString().toStdString());
-            if (!row["track"].isNull()) // the command line wrote too: the same names
+            if (!row["track"].isNull()) { // the command line wrote too: the same names
                 EXPECT_EQ(fs::path(videos[i].Track).filename(), fs::path(row["track"].toString().toStdString()).filename());
+            }
         }
     }
 
@@ -182,7 +183,9 @@ TEST_F(WindowEngineTest, FileOver4GiBInBothCuts)
                                               : std::vector<std::string>{"--list", file});
         ExpectListAsCli(rows);
         ASSERT_EQ(Tracks().size(), offsets.size());
-        if (exact) EXPECT_EQ(Contents(Out), Contents(cliOut));
+        if (exact) {
+            EXPECT_EQ(Contents(Out), Contents(cliOut));
+        }
         for (const TVideo& video : Form->VideoList->Videos()) {
             SCOPED_TRACE(video.Track);
             EXPECT_EQ((int64_t)fs::file_size(video.Track), video.Length);
