@@ -75,6 +75,11 @@ TVideoList::TVideoList(QWidget* parent)
     connect(this, &QTreeWidget::itemActivated, this, [this] { PlayTrack(); });
 }
 
+TVideoList::~TVideoList()
+{
+    qDeleteAll(FPending); // not the tree's yet
+}
+
 void TVideoList::Add(const TVideo& video)
 {
     const TVideoHeader& h = video.Header;

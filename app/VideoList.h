@@ -17,6 +17,7 @@ class TVideoList : public QTreeWidget {
     Q_OBJECT
 public:
     explicit TVideoList(QWidget* parent = nullptr);
+    ~TVideoList() override;
 
     // The row appears with others a moment later, or at ShowPending.
     void Add(const TVideo& video);
