@@ -6,7 +6,6 @@
 #include "Files.h"
 #include "MainForm1.h"
 #include "OpenDialog.h"
-#include "RunTexts.h"
 #include "Signals.h"
 #include "TrackName.h"
 #include "Video.h"
@@ -70,9 +69,6 @@ void TCarveRun::Run()
 
 void TCarveRun::Status(const std::string& text)
 {
-    // The engine takes a number for each video it writes, as the window does
-    // before it creates the Track file; it is used up even if writing fails.
-    if (text == carve::ExtractingText) ++FForm.TrackNumber;
     FForm.SetStatus(text);
 }
 
@@ -87,6 +83,7 @@ void TCarveRun::Found(const TVideo& video)
     if (!video.Track.empty()) {
         shown.Number = FFirstNumber + video.Number - 1;
         shown.Track = FinalTrack(video.Track);
+        FForm.TrackNumber = shown.Number + 1; // used up even if the name is refused
         FForm.RefuseChosenFile(shown.Track, FChosen);
         if (std::rename(video.Track.c_str(), shown.Track.c_str()) != 0)
             throw Exception("Track-Datei kann nicht erstellt werden: " + shown.Track + " (" + SystemErrorText(errno) +
