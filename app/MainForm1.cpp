@@ -533,13 +533,19 @@ void TMainForm::AddVideo(const TVideo& video)
         FolderLabel->setText("Track-Dateien in: <a href=\"folder\">" + folder.toHtmlEscaped() + "</a>");
         VideoList->show();
         FolderLabel->show();
-        // Grown to the right and down, then moved back where it would leave the screen.
-        resize(std::max(width(), 900), height() + 240);
+        // Grown to the right and down as far as the screen allows, then moved
+        // back where it would leave the screen.
+        QSize grown(std::max(width(), 900), height() + 240);
         if (QScreen* screen = this->screen()) {
             const QRect room = screen->availableGeometry();
+            const QSize border = frameGeometry().size() - size();
+            grown = grown.boundedTo(room.size() - border).expandedTo(size());
+            resize(grown);
             const QRect frame = frameGeometry();
             move(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())),
                  std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
+        } else {
+            resize(grown);
         }
     }
     VideoList->Add(video);
