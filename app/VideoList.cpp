@@ -37,15 +37,14 @@ QString ViewerProgram()
     return QFileInfo(beside).isExecutable() ? beside : "reeltrawl-view";
 }
 
-QAction* AddAction(QWidget* owner, const QString& text, const QKeySequence& key, void (TVideoList::*slot)(),
-                   TVideoList* list)
+// An entry of the list's context menu; its key works while the list has the focus.
+void AddAction(TVideoList* list, const QString& text, const QKeySequence& key, void (TVideoList::*slot)())
 {
-    auto* action = new QAction(text, owner);
+    auto* action = new QAction(text, list);
     action->setShortcut(key);
     action->setShortcutContext(Qt::WidgetShortcut);
     QObject::connect(action, &QAction::triggered, list, slot);
-    owner->addAction(action);
-    return action;
+    list->addAction(action);
 }
 } // namespace
 
@@ -67,10 +66,10 @@ TVideoList::TVideoList(QWidget* parent)
     FShowPending.setInterval(200);
     connect(&FShowPending, &QTimer::timeout, this, &TVideoList::ShowPending);
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    AddAction(this, "Abspielen (Eingabetaste)", QKeySequence(), &TVideoList::PlayTrack, this);
-    AddAction(this, "Ordner öffnen", QKeySequence(), &TVideoList::OpenFolder, this);
-    AddAction(this, "Zeile kopieren", QKeySequence::Copy, &TVideoList::CopyRow, this);
-    AddAction(this, "In reeltrawl-view zeigen", QKeySequence(), &TVideoList::ShowInViewer, this);
+    AddAction(this, "Abspielen (Eingabetaste)", QKeySequence(), &TVideoList::PlayTrack);
+    AddAction(this, "Ordner öffnen", QKeySequence(), &TVideoList::OpenFolder);
+    AddAction(this, "Zeile kopieren", QKeySequence::Copy, &TVideoList::CopyRow);
+    AddAction(this, "In reeltrawl-view zeigen", QKeySequence(), &TVideoList::ShowInViewer);
     // Enter and a double-click activate a row.
     connect(this, &QTreeWidget::itemActivated, this, [this] { PlayTrack(); });
 }
