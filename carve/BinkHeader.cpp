@@ -3,6 +3,7 @@
 #include "ByteReader.h"
 #include "HeaderFields.h"
 #include "LittleEndian.h"
+#include "TableReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,20 +18,8 @@ constexpr uint32_t MaxAudioTracks = 256;
 // Bytes per audio track in the tables after the header: largest packet,
 // rate and flags, id.
 constexpr int64_t AudioTableBytes = 12;
-// Index entries are read in chunks that start small and double up to this
-// many: memory stays small for any frame count, and a bogus candidate, whose
-// index mostly breaks within its first entries, costs a small read.
-constexpr int64_t FirstIndexChunk = 64;
-constexpr int64_t IndexChunk = 16384;
 // The start of the index that the field list shows.
 constexpr int64_t ShownIndexEntries = 8;
-
-// Why a header is no video, and the field at fault: its offset from the
-// video's start, -1 when no single field is.
-struct TVerdict {
-    std::string Problem;
-    int64_t Field = -1;
-};
 
 bool KnownRevision(const uint8_t* sig)
 {
@@ -47,27 +36,27 @@ bool HasExtraField(const uint8_t* sig)
 }
 
 // The frame index: frames + 1 offsets from the video's start, the low bit a
-// keyframe mark, strictly rising, the last one the declared size.
+// keyframe mark, the first one at or after the index's own end (header,
+// tables and index come before the frames), strictly rising, the last one the
+// declared size.
 TVerdict IndexVerdict(const TByteReader& source, int64_t offset, int64_t index, const TVideoHeader& h)
 {
     const int64_t entries = (int64_t)h.Frames + 1;
     if (offset + index + 4 * entries > source.Size()) return {"Frame-Index reicht über das Dateiende", 8};
-    std::vector<uint8_t> chunk;
+    TVerdict verdict;
     int64_t previous = -1;
-    for (int64_t done = 0, step = FirstIndexChunk; done < entries; step = std::min(2 * step, IndexChunk)) {
-        const int64_t count = std::min(entries - done, step);
-        chunk.resize((size_t)(4 * count));
-        source.Read(offset + index + 4 * done, chunk.data(), (size_t)(4 * count));
-        for (int64_t i = 0; i < count; ++i) {
-            const int64_t frame = U32(&chunk[4 * i]) & ~1u;
-            if (frame <= previous) return {"Frame-Index steigt nicht", index + 4 * (done + i)};
-            previous = frame;
-        }
-        done += count;
-    }
-    if (previous != (h.DeclaredSize & ~int64_t(1)))
-        return {"Frame-Index endet nicht bei der deklarierten Größe", index + 4 * (entries - 1)};
-    return {};
+    VisitU32Table(source, offset + index, entries, [&](int64_t i, uint32_t value) {
+        const int64_t frame = value & ~1u;
+        if (i == 0 && frame < index + 4 * entries)
+            verdict = {"erster Frame beginnt vor dem Ende des Frame-Index", index};
+        else if (frame <= previous)
+            verdict = {"Frame-Index steigt nicht", index + 4 * i};
+        previous = frame;
+        return verdict.Problem.empty();
+    });
+    if (verdict.Problem.empty() && previous != (h.DeclaredSize & ~int64_t(1)))
+        verdict = {"Frame-Index endet nicht bei der deklarierten Größe", index + 4 * (entries - 1)};
+    return verdict;
 }
 
 TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* bytes, int64_t available, int64_t fixed,

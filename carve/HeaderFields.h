@@ -18,6 +18,13 @@ std::string Decimal(double value, int places);
 // "a, b": the names of the bits set in flags; "keine" for no bit set.
 std::string FlagNames(uint32_t flags, const std::vector<std::pair<uint32_t, const char*>>& names);
 
+// Why a header is no video, and the field at fault: its offset from the
+// video's start, -1 when no single field is.
+struct TVerdict {
+    std::string Problem;
+    int64_t Field = -1;
+};
+
 // Points InvalidField at the field that starts at offset; -1 when no field
 // starts there (no single field is at fault).
 void MarkInvalid(TVideoHeader& header, int64_t offset);

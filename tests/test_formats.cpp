@@ -127,6 +127,7 @@ TEST(BinkHeaderFieldsTest, PointsAtTheFieldAtFault)
         {"fps denominator", [](Bytes& v) { PutU32(v, 32, 0); }, "Bildrate Nenner"},
         {"declared beyond the file", [](Bytes& v) { v.resize(v.size() - 1); }, "Größe − 8"},
         {"index falls early", [](Bytes& v) { PutU32(v, index + 4 * 3, 100); }, "Frame-Index 3"},
+        {"first frame inside the index", [](Bytes& v) { PutU32(v, index, 1); }, "Frame-Index 0"},
         {"index falls late", [](Bytes& v) { PutU32(v, index + 4 * 9, 100); }, "Frame-Index 9"},
         {"header cut off", [](Bytes& v) { v.resize(30); }, ""},
     };
