@@ -3,6 +3,7 @@
 #include "ByteReader.h"
 #include "HeaderFields.h"
 #include "LittleEndian.h"
+#include "PictureLimits.h"
 #include "TableReader.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 namespace {
 constexpr int64_t HeaderSize = 44;
 constexpr uint32_t MaxFrames = 1000000;
-constexpr uint32_t MaxWidth = 7680;
-constexpr uint32_t MaxHeight = 4800;
 constexpr uint32_t MaxAudioTracks = 256;
 // Bytes per audio track in the tables after the header: largest packet,
 // rate and flags, id.
@@ -67,8 +66,7 @@ TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* bytes, 
     if (!KnownRevision(bytes)) return {"unbekannte Revision", 0};
     if (available < fixed) return {"Header reicht über das Dateiende"};
     if (h.Frames < 1 || h.Frames > MaxFrames) return {"Frames nicht zwischen 1 und 1000000", 8};
-    if (h.Width < 1 || h.Width > MaxWidth || h.Height < 1 || h.Height > MaxHeight)
-        return {"Bildgröße nicht zwischen 1×1 und 7680×4800", h.Width < 1 || h.Width > MaxWidth ? 20 : 24};
+    if (const TVerdict picture = PictureVerdict(h.Width, h.Height, 20, 24); !picture.Problem.empty()) return picture;
     if (h.FpsNum == 0 || h.FpsDen == 0) return {"Bildrate 0", h.FpsNum == 0 ? 28 : 32};
     if (h.AudioTracks > MaxAudioTracks) return {"mehr als 256 Tonspuren", 40};
     if (h.LargestFrame > h.DeclaredSize) return {"größter Frame größer als die deklarierte Größe", 12};

@@ -1,13 +1,15 @@
 #include "VideoFormat.h"
 
 #include "BinkFormat.h"
+#include "SmackerFormat.h"
 
 #include <cstring>
 
 const std::vector<const TVideoFormat*>& ExactFormats()
 {
     static const TBinkFormat bink;
-    static const std::vector<const TVideoFormat*> formats = {&bink};
+    static const TSmackerFormat smacker;
+    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker};
     return formats;
 }
 
