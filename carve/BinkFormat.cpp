@@ -8,7 +8,7 @@ const std::vector<std::string>& TBinkFormat::Signatures() const
     return signatures;
 }
 
-TVideoHeader TBinkFormat::Check(const TByteReader& source, int64_t offset) const
+TVideoHeader TBinkFormat::Check(const TByteReader& source, int64_t offset, THeaderDetail detail) const
 {
-    return ReadBinkHeader(source, offset);
+    return ReadBinkHeader(source, offset, detail);
 }

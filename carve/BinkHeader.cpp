@@ -134,7 +134,7 @@ void AddTableFields(TVideoHeader& h, const TByteReader& source, int64_t offset, 
 }
 } // namespace
 
-TVideoHeader ReadBinkHeader(const TByteReader& source, int64_t offset)
+TVideoHeader ReadBinkHeader(const TByteReader& source, int64_t offset, THeaderDetail detail)
 {
     uint8_t bytes[HeaderSize + 4] = {};
     const int64_t available = std::min<int64_t>(HeaderSize + 4, source.Size() - offset);
@@ -155,6 +155,7 @@ TVideoHeader ReadBinkHeader(const TByteReader& source, int64_t offset)
     const TVerdict verdict = Judge(source, offset, bytes, available, fixed, h);
     h.Problem = verdict.Problem;
     h.Valid = h.Problem.empty();
+    if (detail == THeaderDetail::Verdict) return h;
     AddHeaderFields(h, offset, bytes, available, fixed);
     if (available >= fixed) AddTableFields(h, source, offset, fixed);
     if (verdict.Field >= 0) {

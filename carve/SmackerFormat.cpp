@@ -182,7 +182,7 @@ const std::vector<std::string>& TSmackerFormat::Signatures() const
     return signatures;
 }
 
-TVideoHeader TSmackerFormat::Check(const TByteReader& source, int64_t offset) const
+TVideoHeader TSmackerFormat::Check(const TByteReader& source, int64_t offset, THeaderDetail detail) const
 {
     uint8_t bytes[HeaderSize] = {};
     const int64_t available = std::min(HeaderSize, source.Size() - offset);
@@ -199,6 +199,7 @@ TVideoHeader TSmackerFormat::Check(const TByteReader& source, int64_t offset) co
     const TVerdict verdict = Judge(source, offset, bytes, available, h);
     h.Problem = verdict.Problem;
     h.Valid = h.Problem.empty();
+    if (detail == THeaderDetail::Verdict) return h;
     AddHeaderFields(h, offset, bytes, available);
     if (available >= HeaderSize) AddTableFields(h, source, offset);
     if (verdict.Field >= 0) {

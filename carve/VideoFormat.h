@@ -21,9 +21,10 @@ public:
     virtual const std::vector<std::string>& Signatures() const = 0;
     // Of its Track files, with the dot.
     virtual const char* Extension() const = 0;
-    // Reads and judges the header at offset, with its fields for display;
-    // never throws for bad contents, only for a failed read.
-    virtual TVideoHeader Check(const TByteReader& source, int64_t offset) const = 0;
+    // Reads and judges the header at offset, with its fields for display
+    // when asked; never throws for bad contents, only for a failed read.
+    virtual TVideoHeader Check(const TByteReader& source, int64_t offset,
+                               THeaderDetail detail = THeaderDetail::Verdict) const = 0;
 };
 
 // Every format of the exact cut: Bink, then Smacker.

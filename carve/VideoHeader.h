@@ -14,6 +14,11 @@ struct THeaderField {
     std::string Meaning; // in plain words where one exists, else empty
 };
 
+// How much of a header a check gives: the verdict and facts only (what a
+// cut needs, for each of possibly millions of candidates), or also the list
+// of fields for display, which costs many times a bogus candidate's check.
+enum class THeaderDetail { Verdict, Fields };
+
 struct TVideoHeader {
     std::string Format;    // "bink" or "smacker"
     std::string Signature; // the four bytes, unprintable ones as '?'

@@ -68,6 +68,16 @@ std::string InvalidName(const TVideoHeader& h)
 {
     return h.InvalidField < 0 ? "" : h.Fields.at(h.InvalidField).Name;
 }
+
+// The cut's quick check: the same verdict and facts, no fields.
+void ExpectSameVerdictWithoutFields(const TVideoHeader& quick, const TVideoHeader& full)
+{
+    EXPECT_EQ(quick.Problem, full.Problem);
+    EXPECT_EQ(quick.DeclaredSize, full.DeclaredSize);
+    EXPECT_EQ(quick.LargestFrame, full.LargestFrame);
+    EXPECT_TRUE(quick.Fields.empty());
+    EXPECT_EQ(quick.InvalidField, -1);
+}
 } // namespace
 
 // The list the viewer's header panel shows: every field with its place in
@@ -83,7 +93,7 @@ TEST(BinkHeaderFieldsTest, ListsHeaderTablesAndIndexStart)
     std::vector<uint8_t> data(100, 'x');
     const Bytes video = MakeBink(spec);
     data.insert(data.end(), video.begin(), video.end());
-    const TVideoHeader h = TBinkFormat().Check(TMemoryReader(data), 100);
+    const TVideoHeader h = TBinkFormat().Check(TMemoryReader(data), 100, THeaderDetail::Fields);
     ASSERT_TRUE(h.Valid) << h.Problem;
     EXPECT_EQ(h.InvalidField, -1);
     // 12 fixed fields (with the extra one of KB2j), 4 per audio track, 8 index entries.
@@ -140,8 +150,10 @@ TEST(BinkHeaderFieldsTest, PointsAtTheFieldAtFault)
         SCOPED_TRACE(c.Name);
         Bytes video = MakeBink({});
         c.Change(video);
-        const TVideoHeader h = TBinkFormat().Check(TMemoryReader(video), 0);
+        const TMemoryReader reader(video);
+        const TVideoHeader h = TBinkFormat().Check(reader, 0, THeaderDetail::Fields);
         EXPECT_EQ(InvalidName(h), c.Field);
+        ExpectSameVerdictWithoutFields(TBinkFormat().Check(reader, 0), h);
         if (!c.Field.empty()) {
             EXPECT_EQ(h.Fields.back().Name == c.Field, c.Field == "Frame-Index 9");
         }
@@ -222,7 +234,9 @@ TEST(SmackerHeaderTest, JudgesEachRule)
         Bytes data(100, 'x');
         data.insert(data.end(), video.begin(), video.end());
         if (video.size() == length) data.resize(data.size() + 50, 'x'); // what follows is no part of it
-        const TVideoHeader h = TSmackerFormat().Check(TMemoryReader(data), 100);
+        const TMemoryReader reader(data);
+        const TVideoHeader h = TSmackerFormat().Check(reader, 100, THeaderDetail::Fields);
+        ExpectSameVerdictWithoutFields(TSmackerFormat().Check(reader, 100), h);
         EXPECT_EQ(h.Problem, c.Problem);
         EXPECT_EQ(h.Valid, c.Problem.empty());
         EXPECT_EQ(InvalidName(h), c.Field);
