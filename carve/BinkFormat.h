@@ -7,5 +7,6 @@ public:
     const char* Name() const override { return "bink"; }
     const std::vector<std::string>& Signatures() const override;
     const char* Extension() const override { return ".bik"; }
-    TVideoHeader Check(const TByteReader& source, int64_t offset, THeaderDetail detail = THeaderDetail::Verdict) const override;
+    TVideoHeader Check(const TByteReader& source, int64_t offset,
+                       THeaderDetail detail = THeaderDetail::Verdict) const override;
 };

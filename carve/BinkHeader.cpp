@@ -86,15 +86,17 @@ void AddHeaderFields(TVideoHeader& h, int64_t offset, const uint8_t* bytes, int6
     const std::string revision = h.Signature.substr(std::min<size_t>(3, h.Signature.size()));
     std::vector<THeaderField> fields = {
         {"Signatur", offset, 4, h.Signature, (bytes[0] == 'K' ? "Bink 2, Revision " : "Bink, Revision ") + revision},
-        NumberField("Größe − 8", offset + 4, 4, h.DeclaredSize - 8, "Video: " + std::to_string(h.DeclaredSize) + " Bytes"),
+        NumberField("Größe − 8", offset + 4, 4, h.DeclaredSize - 8,
+                    "Video: " + std::to_string(h.DeclaredSize) + " Bytes"),
         NumberField("Frames", offset + 8, 4, h.Frames),
         NumberField("Größter Frame", offset + 12, 4, h.LargestFrame, "Bytes"),
         NumberField("Reserviert", offset + 16, 4, U32(bytes + 16)),
-        NumberField("Breite", offset + 20, 4, h.Width, "Bild: " + std::to_string(h.Width) + "×" + std::to_string(h.Height)),
+        NumberField("Breite", offset + 20, 4, h.Width, PictureText(h.Width, h.Height)),
         NumberField("Höhe", offset + 24, 4, h.Height),
         NumberField("Bildrate Zähler", offset + 28, 4, h.FpsNum, FrameRateText(h.FpsNum, h.FpsDen)),
         NumberField("Bildrate Nenner", offset + 32, 4, h.FpsDen),
-        HexField("Flags", offset + 36, 4, h.Flags, FlagNames(h.Flags, {{0x00100000, "Alphakanal"}, {0x00020000, "Graustufen"}})),
+        HexField("Flags", offset + 36, 4, h.Flags,
+                 FlagNames(h.Flags, {{0x00100000, "Alphakanal"}, {0x00020000, "Graustufen"}})),
         NumberField("Tonspuren", offset + 40, 4, h.AudioTracks),
     };
     if (fixed > HeaderSize) fields.push_back(NumberField("Zusatzfeld", offset + 44, 4, U32(bytes + 44)));
@@ -141,7 +143,7 @@ TVideoHeader ReadBinkHeader(const TByteReader& source, int64_t offset, THeaderDe
     source.Read(offset, bytes, (size_t)available);
     TVideoHeader h;
     h.Format = "bink";
-    for (int i = 0; i < std::min<int64_t>(4, available); ++i) h.Signature += bytes[i] >= 0x20 && bytes[i] < 0x7f ? (char)bytes[i] : '?';
+    h.Signature = SignatureText(bytes, available);
     h.DeclaredSize = (int64_t)U32(bytes + 4) + 8;
     h.Frames = U32(bytes + 8);
     h.LargestFrame = U32(bytes + 12);

@@ -15,6 +15,19 @@ THeaderField HexField(std::string name, int64_t offset, int size, uint32_t value
     return {std::move(name), offset, size, text, std::move(meaning)};
 }
 
+std::string SignatureText(const uint8_t* bytes, int64_t available)
+{
+    std::string text;
+    for (int64_t i = 0; i < std::min<int64_t>(4, available); ++i)
+        text += bytes[i] >= 0x20 && bytes[i] < 0x7f ? (char)bytes[i] : '?';
+    return text;
+}
+
+std::string PictureText(uint32_t width, uint32_t height)
+{
+    return "Bild: " + std::to_string(width) + "×" + std::to_string(height);
+}
+
 std::string Decimal(double value, int places)
 {
     char text[64];
@@ -41,6 +54,7 @@ std::string FlagNames(uint32_t flags, const std::vector<std::pair<uint32_t, cons
 void MarkInvalid(TVideoHeader& header, int64_t offset)
 {
     const auto& fields = header.Fields;
-    const auto at = std::find_if(fields.begin(), fields.end(), [&](const THeaderField& f) { return f.Offset == offset; });
+    const auto at =
+        std::find_if(fields.begin(), fields.end(), [&](const THeaderField& f) { return f.Offset == offset; });
     header.InvalidField = at == fields.end() ? -1 : (int)(at - fields.begin());
 }

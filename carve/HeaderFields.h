@@ -11,6 +11,10 @@
 THeaderField NumberField(std::string name, int64_t offset, int size, int64_t value, std::string meaning = {});
 THeaderField HexField(std::string name, int64_t offset, int size, uint32_t value, std::string meaning = {});
 
+// The first four bytes (fewer at the end of the file), unprintable ones as '?'.
+std::string SignatureText(const uint8_t* bytes, int64_t available);
+// "Bild: 640×480".
+std::string PictureText(uint32_t width, uint32_t height);
 // "30/1 = 30,00 Bilder/s".
 std::string FrameRateText(uint64_t num, uint64_t den);
 // The value with places decimals and a decimal comma.

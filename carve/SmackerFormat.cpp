@@ -33,8 +33,10 @@ int64_t TableFrames(const TVideoHeader& h)
 
 std::string FrameRateMeaning(int32_t rate, const TVideoHeader& h)
 {
-    const std::string per = rate > 0 ? std::to_string(rate) + " ms pro Frame" : std::to_string(-(int64_t)rate) + " × 10 µs pro Frame";
-    return rate == 0 ? "" : per + ": " + FrameRateText(h.FpsNum, h.FpsDen);
+    if (rate == 0) return "";
+    const std::string per =
+        rate > 0 ? std::to_string(rate) + " ms pro Frame" : std::to_string(-(int64_t)rate) + " × 10 µs pro Frame";
+    return per + ": " + FrameRateText(h.FpsNum, h.FpsDen);
 }
 
 // Frames per second from the rate field: 100000 / (its length in 10 µs).
@@ -115,12 +117,14 @@ THeaderField FrameSizeField(int64_t frame, int64_t at, uint32_t value)
                        std::to_string(value & SizeMask) + " Bytes" + (value & 1 ? ", Schlüsselbild" : ""));
 }
 
+// The sample rate in the low 24 bits, the kind of audio in the top ones.
 std::string AudioMeaning(uint32_t value)
 {
     if (value == 0) return "keine";
-    return std::to_string(value & 0xFFFFFF) + " Hz, " +
-           FlagNames(value, {{1u << 31, "gepackt"}, {AudioPresent, "Daten vorhanden"}, {1u << 29, "16 Bit"},
-                             {1u << 28, "Stereo"}, {1u << 27, "Bink-Ton"}, {1u << 26, "DCT"}});
+    const std::string kind = FlagNames(value, {{1u << 31, "gepackt"}, {AudioPresent, "Daten vorhanden"},
+                                               {1u << 29, "16 Bit"}, {1u << 28, "Stereo"}, {1u << 27, "Bink-Ton"},
+                                               {1u << 26, "DCT"}});
+    return std::to_string(value & 0xFFFFFF) + " Hz" + (kind.empty() ? "" : ", " + kind);
 }
 
 // The header's fields that lie in the file.
@@ -128,8 +132,9 @@ void AddHeaderFields(TVideoHeader& h, int64_t offset, const uint8_t* bytes, int6
 {
     const int32_t rate = (int32_t)U32(bytes + 16);
     std::vector<THeaderField> fields = {
-        {"Signatur", offset, 4, h.Signature, "Smacker, Version " + h.Signature.substr(std::min<size_t>(3, h.Signature.size()))},
-        NumberField("Breite", offset + 4, 4, h.Width, "Bild: " + std::to_string(h.Width) + "×" + std::to_string(h.Height)),
+        {"Signatur", offset, 4, h.Signature,
+         "Smacker, Version " + h.Signature.substr(std::min<size_t>(3, h.Signature.size()))},
+        NumberField("Breite", offset + 4, 4, h.Width, PictureText(h.Width, h.Height)),
         NumberField("Höhe", offset + 8, 4, h.Height),
         NumberField("Frames", offset + 12, 4, h.Frames, h.Flags & RingFrame ? "und ein Ringframe" : ""),
         NumberField("Bildrate", offset + 16, 4, rate, FrameRateMeaning(rate, h)),
@@ -165,11 +170,13 @@ void AddTableFields(TVideoHeader& h, const TByteReader& source, int64_t offset)
     uint8_t bytes[4 * ShownFrames];
     const int64_t sizes = std::min(shown, room / 4);
     if (sizes > 0) source.Read(offset + HeaderSize, bytes, (size_t)(4 * sizes));
-    for (int64_t f = 0; f < sizes; ++f) h.Fields.push_back(FrameSizeField(f, offset + HeaderSize + 4 * f, U32(bytes + 4 * f)));
+    for (int64_t f = 0; f < sizes; ++f)
+        h.Fields.push_back(FrameSizeField(f, offset + HeaderSize + 4 * f, U32(bytes + 4 * f)));
     const int64_t types = std::min(shown, room - 4 * frames);
     if (types > 0) source.Read(offset + HeaderSize + 4 * frames, bytes, (size_t)types);
     static const std::vector<std::pair<uint32_t, const char*>> contents = {
-        {PaletteChunk, "Palette"}, {2, "Ton 1"}, {4, "Ton 2"}, {8, "Ton 3"}, {16, "Ton 4"}, {32, "Ton 5"}, {64, "Ton 6"}, {128, "Ton 7"}};
+        {PaletteChunk, "Palette"}, {2, "Ton 1"},  {4, "Ton 2"},  {8, "Ton 3"},
+        {16, "Ton 4"},             {32, "Ton 5"}, {64, "Ton 6"}, {128, "Ton 7"}};
     for (int64_t f = 0; f < types; ++f)
         h.Fields.push_back(HexField("Frame-Typ " + std::to_string(f), offset + HeaderSize + 4 * frames + f, 1, bytes[f],
                                     FlagNames(bytes[f], contents)));
@@ -189,7 +196,7 @@ TVideoHeader TSmackerFormat::Check(const TByteReader& source, int64_t offset, TH
     source.Read(offset, bytes, (size_t)available);
     TVideoHeader h;
     h.Format = "smacker";
-    for (int i = 0; i < std::min<int64_t>(4, available); ++i) h.Signature += bytes[i] >= 0x20 && bytes[i] < 0x7f ? (char)bytes[i] : '?';
+    h.Signature = SignatureText(bytes, available);
     h.Width = U32(bytes + 4);
     h.Height = U32(bytes + 8);
     h.Frames = U32(bytes + 12);

@@ -9,5 +9,6 @@ public:
     const char* Name() const override { return "smacker"; }
     const std::vector<std::string>& Signatures() const override;
     const char* Extension() const override { return ".smk"; }
-    TVideoHeader Check(const TByteReader& source, int64_t offset, THeaderDetail detail = THeaderDetail::Verdict) const override;
+    TVideoHeader Check(const TByteReader& source, int64_t offset,
+                       THeaderDetail detail = THeaderDetail::Verdict) const override;
 };

@@ -149,7 +149,8 @@ std::vector<std::string> WalkAsUser(const std::string& root, const std::vector<s
         const TFolderWalk walk = WalkFolders(folders, skip);
         std::string text;
         for (const TWalkedFile& f : walk.Files) text += f.Path.substr(root.size() + 1) + "\n";
-        for (const TUnreadable& u : walk.Unreadable) text += "! " + u.Path.substr(root.size() + 1) + ": " + u.Reason + "\n";
+        for (const TUnreadable& u : walk.Unreadable)
+            text += "! " + u.Path.substr(root.size() + 1) + ": " + u.Reason + "\n";
         (void)!::write(fds[1], text.data(), text.size());
         ::_exit(0);
     }
@@ -182,7 +183,7 @@ TEST(FolderWalkTest, EveryRegularFileOnceInOrderWithoutFollowingFolderLinks)
     const std::string root = dir.File("game"), outside = dir.File("elsewhere");
     for (const std::string& folder : {root, root + "/b", root + "/b/deep", root + "/out", root + "/z", outside})
         fs::create_directory(folder);
-    for (const std::string& file : {"/Z.bin", "/a.bin", "/b/c.bin", "/b/deep/d.bin", "/out/Track001.bik"})
+    for (const char* file : {"/Z.bin", "/a.bin", "/b/c.bin", "/b/deep/d.bin", "/out/Track001.bik"})
         WriteAll(root + file, {1, 2, 3});
     WriteAll(outside + "/x.bin", {4});
     WriteAll(root + "/secret.bin", {5});

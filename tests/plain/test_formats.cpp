@@ -231,9 +231,9 @@ TEST(SmackerHeaderTest, JudgesEachRule)
         Bytes video = MakeSmacker(spec);
         const size_t length = video.size();
         if (c.Change) c.Change(video);
-        Bytes data(100, 'x');
-        data.insert(data.end(), video.begin(), video.end());
-        if (video.size() == length) data.resize(data.size() + 50, 'x'); // what follows is no part of it
+        // Behind the video what follows is no part of it, unless the change cut it.
+        Bytes data(100 + video.size() + (video.size() == length ? 50 : 0), 'x');
+        std::copy(video.begin(), video.end(), data.begin() + 100);
         const TMemoryReader reader(data);
         const TVideoHeader h = TSmackerFormat().Check(reader, 100, THeaderDetail::Fields);
         ExpectSameVerdictWithoutFields(TSmackerFormat().Check(reader, 100), h);
@@ -265,8 +265,8 @@ TEST(SmackerMakerTest, FfprobeReadsWhatTheCheckReports)
         const TVideoHeader h = TSmackerFormat().Check(TMemoryReader(video), 0);
         ASSERT_TRUE(h.Valid) << h.Problem;
         const std::string file = dir.Write("v.smk", video);
-        const std::string command = "ffprobe -v error -count_packets -show_entries "
-                                    "stream=codec_type,width,height,r_frame_rate,nb_read_packets -of csv=p=0 " + file + " 2>&1";
+        const std::string command = "ffprobe -v error -count_packets -of csv=p=0 -show_entries "
+                                    "stream=codec_type,width,height,r_frame_rate,nb_read_packets " + file + " 2>&1";
         FILE* pipe = ::popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::vector<std::string> lines;
