@@ -233,7 +233,7 @@ TEST(SmackerHeaderTest, JudgesEachRule)
         if (c.Change) c.Change(video);
         // Behind the video what follows is no part of it, unless the change cut it.
         Bytes data(100 + video.size() + (video.size() == length ? 50 : 0), 'x');
-        std::copy(video.begin(), video.end(), data.begin() + 100);
+        std::memcpy(&data[100], video.data(), video.size());
         const TMemoryReader reader(data);
         const TVideoHeader h = TSmackerFormat().Check(reader, 100, THeaderDetail::Fields);
         ExpectSameVerdictWithoutFields(TSmackerFormat().Check(reader, 100), h);
