@@ -205,13 +205,22 @@ protected:
 
 private:
     friend class TColors;
-    void DeleteRange(int first, int end, int col, int row);
+    // Records the edit and runs change, which makes its change of the bytes;
+    // when change raises, the entry goes again and the error passes on.
+    // Then the entry is kept beside the journal and the document is
+    // modified. False, with nothing done, when the edit is not permitted.
+    bool MakeEdit(TUndoKind kind, int pos, int first, int second, const std::function<void()>& change);
+    // Puts count bytes of data in place of the oldCount bytes at pos, whole or not at all.
+    void ReplaceBytes(int pos, int oldCount, const uint8_t* data, int count);
+    // Removes first .. end - 1 as one edit; false when it is not permitted.
+    bool DeleteRange(int first, int end, int col, int row);
+    // The cursor after a deletion: on (col, row), or on the last byte when
+    // that cell lies past the sizeLeft bytes left; the selection goes.
+    void PlaceAfterDeletion(int col, int row, int sizeLeft);
     void GetDeleteRange(int& first, int& end, int& col, int& row);
-    void InsertData(const uint8_t* data, int count, int pos);
-    void AppendData(const uint8_t* data, int count);
     void SelectNewBytes(int pos, int count);
     TUndoState CurrentUndoState();
-    void KeepBesideJournal(TUndoKind kind, int pos, int first);
+    void KeepBesideJournal(TUndoKind kind, int pos);
     void RestoreUndoState(const TUndoState& state, const TMarkSnapshot& marks);
     // Notes in FInCharPane whether the column is in the character pane.
     void NotePane(int col) { FInCharPane = FLayout.InCharPane(col); }

@@ -217,6 +217,15 @@ int64_t CopyRun(int in, int out, int64_t* from, int64_t count)
 }
 } // namespace
 
+void ReserveFileSpace(int fd, int64_t pos, int64_t count)
+{
+    if (count <= 0) return;
+    int rc;
+    do rc = ::fallocate(fd, 0, pos, count);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno != EOPNOTSUPP && errno != ENOSYS) Fail();
+}
+
 void TFileStream::CopyFrom(const TReadFile& source, const TCopyProgress& progress)
 {
     CopyFileData(source.Handle(), source.Size(), FFd, progress);

@@ -142,7 +142,7 @@ enum class Step { Edit, Undo, Redo };
 
 struct Case {
     const char* Name;
-    std::function<void(THexEditor&)> Edit;
+    std::function<void(THexEditor&)> Prepare, Edit; // the cursor or selection, then the edit
     std::function<void(Bytes&)> Apply; // the same edit on the plain array
     // Whether the edit, its undo and its redo must fail on the full small
     // disk, and under the file-size limit.
@@ -166,42 +166,30 @@ std::vector<Case> Cases()
     const auto insert = [](int at, const Bytes& run) {
         return [=, &run](Bytes& b) { b.insert(b.begin() + at, run.begin(), run.end()); };
     };
+    const auto none = [](THexEditor&) {};
+    const auto selection = [](int from, int to) { return [=](THexEditor& e) { Select(e, from, to); }; };
     return {
-        {"overwrite in the hole", [](THexEditor& e) { e.ChangeByte(0, 0x77, 600000, e.LineOfPosition(600000)); },
+        {"overwrite in the hole", none, [](THexEditor& e) { e.ChangeByte(0, 0x77, 600000, e.LineOfPosition(600000)); },
          [](Bytes& b) { b[600000] = 0x77; }, {true, true, false}, {false, false, false}},
-        {"delete one byte", [](THexEditor& e) { e.DeleteOneByte(false); }, erase(0, 1), {true, false, false},
+        {"delete one byte", none, [](THexEditor& e) { e.DeleteOneByte(false); }, erase(0, 1), {true, false, false},
          {false, true, false}},
-        {"delete one byte backwards",
-         [](THexEditor& e) {
-             e.SetSelStart(1);
-             e.DeleteOneByte(true);
-         },
+        {"delete one byte backwards", [](THexEditor& e) { e.SetSelStart(1); },
+         [](THexEditor& e) { e.DeleteOneByte(true); },
          erase(0, 1), {true, false, false}, {false, true, false}},
-        {"delete a selection",
-         [](THexEditor& e) {
-             Select(e, 0, Big - 1);
-             e.DeleteSelection();
-         },
+        {"delete a selection", selection(0, Big - 1), [](THexEditor& e) { e.DeleteSelection(); },
          erase(0, Big), {true, true, false}, {false, true, false}},
-        {"insert", [](THexEditor& e) { e.InsertBuffer(BigRun.data(), Big, 0); }, insert(0, BigRun),
+        {"insert", none, [](THexEditor& e) { e.InsertBuffer(BigRun.data(), Big, 0); }, insert(0, BigRun),
          {true, true, true}, {true, false, true}},
-        {"append", [](THexEditor& e) { e.AppendBuffer(BigRun.data(), Big); }, insert(DocSize, BigRun),
+        {"append", none, [](THexEditor& e) { e.AppendBuffer(BigRun.data(), Big); }, insert(DocSize, BigRun),
          {true, true, true}, {true, false, true}},
-        {"replace by more",
-         [](THexEditor& e) {
-             Select(e, 100, 109);
-             e.ReplaceSelection(BigRun.data(), Big);
-         },
+        {"replace by more", selection(100, 109), [](THexEditor& e) { e.ReplaceSelection(BigRun.data(), Big); },
          [](Bytes& b) {
              b.erase(b.begin() + 100, b.begin() + 110);
              b.insert(b.begin() + 100, BigRun.begin(), BigRun.end());
          },
          {true, true, true}, {true, false, true}},
-        {"replace by less",
-         [](THexEditor& e) {
-             Select(e, 0, Big - 1);
-             e.ReplaceSelection(SmallRun.data(), (int)SmallRun.size());
-         },
+        {"replace by less", selection(0, Big - 1),
+         [](THexEditor& e) { e.ReplaceSelection(SmallRun.data(), (int)SmallRun.size()); },
          [](Bytes& b) {
              b.erase(b.begin(), b.begin() + Big);
              b.insert(b.begin(), SmallRun.begin(), SmallRun.end());
@@ -227,6 +215,7 @@ void RunCases(const std::function<std::shared_ptr<void>(THexEditor&)>& fill, boo
             for (int p : {5, 400000, 1000000}) e->ChangeByte(doc[p], (uint8_t)~doc[p], p, e->LineOfPosition(p));
             e->SaveToFile(docs.File("saved.bin"));
             e->MoveColRow(TCellLayout::FirstHexCol, 0, true, true);
+            c.Prepare(*e);
             Bytes before = Contents(*e), after = before;
             c.Apply(after);
 
