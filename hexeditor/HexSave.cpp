@@ -1,6 +1,6 @@
-// Saving the document: the working copy is copied whole into a new file
-// beside the target, which takes the target's place only once it is complete
-// and on disk. A failure leaves the target as it was.
+// Saving the document: the working copy is copied whole into the target's
+// new version (FileReplacement.h), which counts only once it is complete and
+// on disk.
 #include "HexEditor.h"
 #include "HourGlass.h"
 
@@ -12,7 +12,7 @@ void THexEditor::SaveToFile(const std::string& name)
 {
     try {
         THourGlass hourGlass(this);
-        TFileReplacement file(name);
+        TFileReplacement file(name, DataSize());
         if (FDocument.WorkHandle() >= 0) CopyFileData(FDocument.WorkHandle(), DataSize(), file.Handle(), nullptr);
         file.Commit();
     } catch (const EInOutError& e) {
