@@ -120,6 +120,9 @@ public:
     void SetMaskChar(uint8_t value);
 
     // ---- editing and undo journal ----
+    // An edit that cannot complete (a full disk) raises EInOutError and
+    // changes nothing: bytes, size, cursor, selection, marks, journal, redo
+    // list and modified flag stay as they were.
     bool CreateUndo(int kind, int pos, int first, int second);
     void RecordUndo(int kind, int pos, int first, int second);
     void ChangeByte(uint8_t oldByte, uint8_t newByte, int pos, int row);
@@ -140,14 +143,16 @@ public:
     // Undo plays the newest journal entry back: bytes, size, cursor,
     // selection, marks and modified flag return to their state before the
     // edit, and the entry goes to the redo list, which the next edit empties.
+    // Either raises and changes nothing when it cannot complete.
     bool CanUndo() const;
     void Undo();
     bool CanRedo() const { return !FRedo.Empty(); }
     void Redo();
 
     // ---- saving ----
-    // Writes the document to the file whole or not at all; raises an
-    // Exception naming the file and the reason when it cannot.
+    // Writes the document to the file, which keeps its permissions, owner,
+    // group and hard links (FileReplacement.h); raises an Exception naming
+    // the file and the reason when it cannot.
     void SaveToFile(const std::string& name);
 
     // ---- keyboard ----
