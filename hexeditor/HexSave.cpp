@@ -13,7 +13,8 @@ void THexEditor::SaveToFile(const std::string& name)
     try {
         THourGlass hourGlass(this);
         TFileReplacement file(name, DataSize());
-        if (FDocument.WorkHandle() >= 0) CopyFileData(FDocument.WorkHandle(), DataSize(), file.Handle(), nullptr);
+        if (FDocument.WorkHandle() >= 0)
+            CopyFileData(FDocument.WorkHandle(), DataSize(), file.Handle(), nullptr, file.Overwrites());
         file.Commit();
     } catch (const EInOutError& e) {
         throw Exception("Datei kann nicht gespeichert werden: " + name + " (" + e.Message + ")");

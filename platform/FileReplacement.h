@@ -24,6 +24,8 @@ public:
 
     // Where the new version is written.
     int Handle() const { return FFd; }
+    // Whether that is the target itself, over its old bytes.
+    bool Overwrites() const { return FNewName.empty(); }
     // Makes the new version size bytes long, puts it on disk and in the
     // target's place; raises EInOutError.
     void Commit();

@@ -40,9 +40,10 @@ using TCopyProgress = std::function<void(int64_t done, int64_t total)>;
 void ReserveFileSpace(int fd, int64_t pos, int64_t count);
 
 // Makes the open file out a copy of the first size bytes of the open file in,
-// holes kept, letting the kernel move the bytes where it can. Raises
-// EInOutError, a file-size limit included.
-void CopyFileData(int in, int64_t size, int out, const TCopyProgress& progress);
+// letting the kernel move the bytes where it can. The holes of in stay holes
+// in a new, empty out; over old bytes (overwrite) they are written as zeros.
+// Raises EInOutError, a file-size limit included.
+void CopyFileData(int in, int64_t size, int out, const TCopyProgress& progress, bool overwrite = false);
 
 struct TFileId;
 struct stat;

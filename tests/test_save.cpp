@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,4 +269,24 @@ TEST(Save, IntoTheFileItselfNoRoomLeavesItAsItWas)
     EXPECT_EQ(ReadAll(target), old);
     EXPECT_EQ(ReadAll(link), old);
     EXPECT_EQ(Names(out.Path()), (std::vector<std::string>{"link.bin", "target.bin"}));
+}
+
+// Written into the file itself, every byte of the old content is replaced:
+// runs the working copy holds as holes become zeros, and a longer old
+// content is cut.
+TEST(Save, IntoTheFileItselfReplacesEveryByte)
+{
+    TempDir docs, out;
+    Bytes doc = WithSignatures(3 << 20, {});
+    std::fill(doc.begin() + (1 << 20), doc.begin() + (2 << 20), 0);
+    const std::string name = docs.Write("sparse.bin", doc);
+    const int fd = ::open(name.c_str(), O_RDWR);
+    ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 1 << 20, 1 << 20);
+    ::close(fd);
+    auto e = MakeEditor();
+    e->LoadFromFile(name);
+    const std::string target = out.Write("target.bin", Bytes(4 << 20, 0xFF));
+    ASSERT_EQ(::link(target.c_str(), out.File("link.bin").c_str()), 0);
+    EXPECT_EQ(SaveError(*e, target), "");
+    EXPECT_TRUE(ReadAll(target) == doc);
 }
