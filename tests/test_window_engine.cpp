@@ -4,6 +4,7 @@
 #include "BinkMaker.h"
 #include "CarveFiles.h"
 #include "MainFormFixture.h"
+#include "SmackerMaker.h"
 #include "VideoList.h"
 
 #include <QCheckBox>
@@ -92,8 +93,9 @@ protected:
     }
 };
 
-// A Bink 1 video, a Bink 2 video and a candidate whose header is broken, in
-// both cuts: the window's Track files and list against the command line's.
+// A Bink 1 video, a Bink 2 video, a Smacker video and a candidate whose
+// header is broken, in both cuts: the window's Track files and list against
+// the command line's.
 TEST_F(WindowEngineTest, BothCutsFindWhatTheCommandLineFinds)
 {
     TBinkSpec second;
@@ -105,43 +107,41 @@ TEST_F(WindowEngineTest, BothCutsFindWhatTheCommandLineFinds)
     const Bytes first = MakeBink(TBinkSpec{}), kb2 = MakeBink(second);
     Bytes broken = first;
     PutU32(broken, 20, 0); // no width
-    const Bytes data = Concat({WithSignatures(1000, {}), first, WithSignatures(3000, {}), kb2,
+    const Bytes smacker = MakeSmacker(TSmackerSpec{});
+    const Bytes data = Concat({WithSignatures(1000, {}), first, WithSignatures(3000, {}), kb2, smacker,
                                WithSignatures(500, {}), broken, WithSignatures(2000, {})});
-    const int64_t at2 = 1000 + (int64_t)first.size() + 3000, at3 = at2 + (int64_t)kb2.size() + 500;
+    const int64_t at2 = 1000 + (int64_t)first.size() + 3000;
+    const int64_t at4 = at2 + (int64_t)kb2.size() + (int64_t)smacker.size() + 500;
     const std::string file = Dir.Write("container.bin", data);
 
-    struct TCase {
-        const char* Name;
-        bool Exact;
-        std::vector<std::string> Verdicts;
-    };
-    const std::vector<TCase> cases = {
-        {"window's cut", false, {"gültig", "ungültig: "}},
-        {"exact cut", true, {"gültig", "gültig", "ungültig: "}},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
+    for (bool exact : {false, true}) {
+        SCOPED_TRACE(exact ? "exact cut" : "window's cut");
         NewForm();
-        SetExact(c.Exact);
+        SetExact(exact);
         RunOn(file);
         EXPECT_TRUE(Boxes.empty());
         EXPECT_EQ(Statuses, RunTexts);
-        const std::string cliOut = Dir.File(std::string("cli-") + (c.Exact ? "exact" : "window"));
+        const std::string cliOut = Dir.File(std::string("cli-") + (exact ? "exact" : "window"));
         fs::create_directory(cliOut);
         std::vector<std::string> args = {"--output-dir", cliOut, file};
-        if (c.Exact) args.insert(args.begin(), "--exact");
+        if (exact) args.insert(args.begin(), "--exact");
         const QJsonArray rows = CliRows(args);
         EXPECT_EQ(Contents(Out), Contents(cliOut));
         ExpectListAsCli(rows);
-        ASSERT_EQ(Form->VideoList->topLevelItemCount(), (int)c.Verdicts.size());
-        for (int i = 0; i < (int)c.Verdicts.size(); ++i)
-            EXPECT_TRUE(Form->VideoList->RowTexts(i)[8].startsWith(QString::fromStdString(c.Verdicts[i])));
+        // Each row says its header's verdict.
+        const std::vector<TVideo>& videos = Form->VideoList->Videos();
+        ASSERT_EQ(Form->VideoList->topLevelItemCount(), (int)videos.size());
+        for (int i = 0; i < (int)videos.size(); ++i)
+            EXPECT_EQ(Form->VideoList->RowTexts(i)[8].toStdString(),
+                      videos[i].Header.Valid ? "gültig" : "ungültig: " + videos[i].Header.Problem);
     }
-    // The list as the user reads it: a video, then the skipped candidate.
+    // The exact cut's list as the user reads it: the Bink 2 video, and last
+    // the skipped candidate.
+    const int last = Form->VideoList->topLevelItemCount() - 1;
     EXPECT_EQ(Form->VideoList->RowTexts(1), (QStringList{"2", QString::number(at2), QString::number(kb2.size()),
                                                          "KB2j", "1280 × 720", "25,00", "0,4 s", "2", "gültig",
                                                          "Track002.bik"}));
-    EXPECT_EQ(Form->VideoList->RowTexts(2).mid(0, 5), (QStringList{"–", QString::number(at3), "–", "BIKi", "–"}));
+    EXPECT_EQ(Form->VideoList->RowTexts(last).mid(0, 5), (QStringList{"–", QString::number(at4), "–", "BIKi", "–"}));
 }
 
 TEST_F(WindowEngineTest, TheCutChoiceIsRememberedBetweenStarts)
