@@ -8,6 +8,7 @@
 #include "Files.h"
 #include "HexEditor.h"
 #include "OpenDialog.h"
+#include "OutputLock.h"
 #include "RunTexts.h"
 #include "TrackName.h"
 #include "OutputFolder.h"
@@ -35,6 +36,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -324,6 +326,7 @@ void TMainForm::Run(const std::function<TStep()>& first)
     } catch (const std::exception& e) {
         Application().ShowException(e);
     }
+    FOutputLock.reset();
     VideoList->ShowPending();
     ProgressBar1->hide();
     Open->setEnabled(true);
@@ -343,9 +346,11 @@ void TMainForm::ProcessMessages()
 TMainForm::TStep TMainForm::FirstSearch()
 {
     ProcessMessages();
+    const int64_t size = ProbeChosenFile();
+    LockOutputFolder();
     // The hidden editor holds files below 2 GiB and cuts as the window always
     // has; anything else runs on the engine of the command line.
-    if (ProbeChosenFile() > MaxDocumentSize || ExactCut->isChecked()) {
+    if (size > MaxDocumentSize || ExactCut->isChecked()) {
         TCarveRun(*this, ExactCut->isChecked()).Run();
         return TStep::End;
     }
@@ -392,6 +397,27 @@ int64_t TMainForm::ProbeChosenFile()
                                        ? ENotRegularFile(FileTypeName(S_IFDIR)).Message
                                        : e.Message;
         throw Exception("Datei kann nicht geladen werden: " + fileName + " (" + reason + ")");
+    }
+}
+
+// Another run writing into the same folder, this program's or the command
+// line's, would mix its Track files with this one's: a run holds the
+// folder's lock, and waits for it with the window responsive. The window
+// still replaces Track files of the same name, as it always has.
+void TMainForm::LockOutputFolder()
+{
+    if (OutputFolderBusy(OutputFolder)) {
+        SetStatus("Warte auf den Ordner " + OutputFolder + ": ein anderer Lauf schreibt dort.");
+        do {
+            ProcessMessages();
+            QThread::msleep(50);
+        } while (OutputFolderBusy(OutputFolder));
+        SetStatus(carve::LoadingText);
+    }
+    try {
+        FOutputLock = std::make_unique<TOutputLock>(OutputFolder);
+    } catch (const TCarveError&) {
+        // A folder that cannot be opened fails at its first Track file, as it always has.
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -18,6 +19,7 @@ class QStatusBar;
 class QTimer;
 class THexEditor;
 class TOpenDialog;
+class TOutputLock;
 class TUntypedFile;
 class TVideoList;
 struct TFileId;
@@ -97,6 +99,7 @@ private:
     void ProcessMessages();
     TStep FirstSearch();
     int64_t ProbeChosenFile();
+    void LockOutputFolder();
     void Run(const std::function<TStep()>& first);
     int FindSignature();
     void SelectSignature();
@@ -110,4 +113,5 @@ private:
 
     bool FInRun = false;
     bool FEndRequested = false; // the window was closed during a run
+    std::unique_ptr<TOutputLock> FOutputLock; // held for the length of a run
 };

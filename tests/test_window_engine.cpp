@@ -4,6 +4,8 @@
 #include "BinkMaker.h"
 #include "CarveFiles.h"
 #include "MainFormFixture.h"
+#include "OutputFolder.h"
+#include "OutputLock.h"
 #include "SmackerMaker.h"
 #include "VideoList.h"
 
@@ -273,5 +275,30 @@ TEST_F(WindowEngineTest, UnknownVersionOnTheEngineAsksAsTheWindowDoes)
         for (size_t i = 0; i < c.Tracks.size(); ++i)
             EXPECT_EQ(ReadAll(Out + "/" + Tracks()[i]),
                       Bytes(tail.begin() + c.Tracks[i].first, tail.begin() + c.Tracks[i].first + c.Tracks[i].second));
+    }
+}
+
+// While another run holds the output folder, a run waits for it and says so;
+// it then holds the folder itself until it ends, in either cut.
+TEST_F(WindowEngineTest, ARunWaitsForTheOutputFolderAndHoldsIt)
+{
+    const std::string file = Dir.Write("container.bin", MakeBink(TBinkSpec{}));
+    const std::string folder = Out + "/";
+    const std::string waiting = "Warte auf den Ordner " + folder + ": ein anderer Lauf schreibt dort.";
+    for (bool exact : {false, true}) {
+        SCOPED_TRACE(exact ? "exact cut" : "window's cut");
+        NewForm();
+        SetExact(exact);
+        auto other = std::make_unique<TOutputLock>(folder);
+        std::vector<bool> heldAtTheEnd;
+        QObject::connect(Form->StatusBar1, &QStatusBar::messageChanged, [&](const QString& text) {
+            if (text.toStdString() == waiting) other.reset(); // the other run ends
+            if (text.toStdString() == RunTexts.back()) heldAtTheEnd.push_back(OutputFolderBusy(folder));
+        });
+        RunOn(file);
+        EXPECT_EQ(Statuses, (std::vector<std::string>{RunTexts[0], waiting, RunTexts[0], RunTexts[1], RunTexts[2], RunTexts[3]}));
+        EXPECT_EQ(heldAtTheEnd, std::vector<bool>{true});
+        EXPECT_FALSE(OutputFolderBusy(folder));
+        EXPECT_EQ(Tracks(), std::vector<std::string>{"Track001.bik"});
     }
 }
