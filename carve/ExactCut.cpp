@@ -1,22 +1,27 @@
 #include "ExactCut.h"
 
 #include "BinkHeader.h"
+#include "Candidates.h"
 #include "Carver.h"
-#include "Pass.h"
 #include "Source.h"
 
-void ExactCut(TPass& pass, const TSource& source, TCarver& carver)
+const std::vector<std::string>& ExactCutSignatures()
+{
+    static const std::vector<std::string> signatures = {"BIK", "KB2"};
+    return signatures;
+}
+
+void ExactCut(TCandidates& candidates, const TSource& source, TCarver& carver)
 {
     int64_t from = 0;
-    for (int64_t found; (found = pass.Find({"BIK", "KB2"}, from, 0)) >= 0;) {
-        const TVideoHeader header = ReadBinkHeader(source, found);
+    for (TCandidate c; candidates.Next(from, c);) {
+        const TVideoHeader header = ReadBinkHeader(source, c.Offset);
         if (!header.Valid) {
-            carver.Skip(found, header);
-            from = found + 1;
+            carver.Skip(c.Offset, header);
+            from = c.Offset + 1;
             continue;
         }
-        carver.Begin(found);
-        carver.Finish(found + header.DeclaredSize, header);
-        from = found + header.DeclaredSize;
+        carver.Cut(c.Offset, c.Offset + header.DeclaredSize, header);
+        from = c.Offset + header.DeclaredSize;
     }
 }

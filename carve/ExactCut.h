@@ -2,8 +2,13 @@
 // The header's cut: every "BIK" or "KB2" with a valid header is a video of
 // exactly its declared size; signatures inside it are part of it, invalid
 // candidates are skipped and reported.
-class TPass;
+#include <string>
+#include <vector>
+
+class TCandidates;
 class TSource;
 class TCarver;
 
-void ExactCut(TPass& pass, const TSource& source, TCarver& carver);
+// The signatures whose candidates the cut reads.
+const std::vector<std::string>& ExactCutSignatures();
+void ExactCut(TCandidates& candidates, const TSource& source, TCarver& carver);

@@ -1,17 +1,13 @@
 #include "TrackWriter.h"
 
 #include "CarveError.h"
-#include "Source.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
-TTrackWriter::TTrackWriter(const std::string& path, const TSource& source) : FPath(path)
+TTrackWriter::TTrackWriter(const std::string& path) : FPath(path)
 {
-    if (source.IsSameFile(path))
-        throw TCarveError("Die Track-Datei " + path + " ist die gewählte Datei " + source.Name() +
-                          ": nichts geschrieben");
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string base = "." + path.substr(slash + 1) + "." + std::to_string(::getpid()) + ".";
@@ -48,11 +44,15 @@ void TTrackWriter::Write(const uint8_t* data, size_t count)
     }
 }
 
-void TTrackWriter::Commit()
+void TTrackWriter::Close()
 {
     const int fd = FFd;
     FFd = -1;
     if (::close(fd) != 0) Fail("geschrieben", errno);
+}
+
+void TTrackWriter::Commit()
+{
     if (::rename(FTempPath.c_str(), FPath.c_str()) != 0) Fail("erstellt", errno);
     FTempPath.clear();
 }

@@ -4,22 +4,21 @@
 // run that fails or is stopped leaves neither a short Track file nor the
 // temporary one, and the rename replaces whatever entry had that name (a
 // link included) without writing through it.
-#include "Pass.h"
-
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
-class TSource;
-
-class TTrackWriter : public TByteSink {
+class TTrackWriter {
 public:
-    // Refuses a Track file that is the chosen file itself under another name.
-    TTrackWriter(const std::string& path, const TSource& source);
-    ~TTrackWriter() override;
+    explicit TTrackWriter(const std::string& path);
+    ~TTrackWriter();
     TTrackWriter(const TTrackWriter&) = delete;
     TTrackWriter& operator=(const TTrackWriter&) = delete;
 
-    void Write(const uint8_t* data, size_t count) override;
-    // Closes the file and gives it the Track file's name.
+    void Write(const uint8_t* data, size_t count);
+    // Closes the complete file.
+    void Close();
+    // Gives the closed file the Track file's name.
     void Commit();
     const std::string& Path() const { return FPath; }
 

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "Extractor.h"
+
 #include <iostream>
 #include <sys/stat.h>
 
@@ -19,6 +21,8 @@ const char* const Usage =
     "  --list               nichts schreiben, die Videos als Tabelle ausgeben\n"
     "  --json               die Videos als JSON auf der Standardausgabe, Meldungen\n"
     "                       auf der Fehlerausgabe\n"
+    "  --threads N          N Threads suchen und kopieren (1 bis 8; Vorgabe: einer\n"
+    "                       je Prozessorkern, bei kleinen Dateien keiner)\n"
     "  --help               diese Hilfe\n"
     "  --version            die Version\n"
     "\n"
@@ -30,6 +34,14 @@ int UsageError(const std::string& message)
 {
     std::cerr << "reeltrawl-cli: " << message << "\n" << Usage;
     return ExitUsage;
+}
+
+// A whole number from 1 to MaxThreads, or 0.
+int ThreadCount(const std::string& text)
+{
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+    const int n = std::stoi(text);
+    return n <= TExtractOptions::MaxThreads ? n : 0;
 }
 } // namespace
 
@@ -52,6 +64,12 @@ int ParseArguments(int argc, char** argv, TOptions& options)
             options.OutputDir = argv[++i];
         }
         else if (arg.rfind("--output-dir=", 0) == 0) options.OutputDir = arg.substr(13);
+        else if (arg == "--threads" || arg.rfind("--threads=", 0) == 0) {
+            if (arg == "--threads" && i + 1 == argc) return UsageError("--threads ohne Zahl");
+            const std::string value = arg == "--threads" ? argv[++i] : arg.substr(10);
+            options.Threads = ThreadCount(value);
+            if (options.Threads == 0) return UsageError("--threads braucht eine Zahl von 1 bis 8: " + value);
+        }
         else return UsageError("unbekannte Option " + arg);
     }
     if (yes && no) return UsageError("--yes und --no schließen einander aus");

@@ -11,6 +11,7 @@ struct TOptions {
     bool Exact = false;
     bool List = false;
     bool Json = false;
+    int Threads = 0; // 0: one per core
     std::vector<std::string> Files;
 };
 

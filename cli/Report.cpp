@@ -3,9 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <nlohmann/json.hpp>
 
 namespace {
 struct TColumn {
@@ -77,25 +75,26 @@ std::string ListRow(const TVideo& video)
 
 std::string JsonDocument(const std::vector<TVideo>& videos)
 {
-    QJsonArray array;
+    using nlohmann::json;
+    json array = json::array();
     for (const TVideo& v : videos) {
         const TVideoHeader& h = v.Header;
-        const QJsonObject header{{"valid", h.Valid},
-                                 {"problem", h.Valid ? QJsonValue() : QJsonValue(QString::fromStdString(h.Problem))},
-                                 {"declared_size", (qint64)h.DeclaredSize},
-                                 {"frames", (qint64)h.Frames},
-                                 {"width", (qint64)h.Width},
-                                 {"height", (qint64)h.Height},
-                                 {"fps_num", (qint64)h.FpsNum},
-                                 {"fps_den", (qint64)h.FpsDen},
-                                 {"audio_tracks", (qint64)h.AudioTracks}};
-        array.append(QJsonObject{{"file", QString::fromStdString(v.File)},
-                                 {"number", v.Number > 0 ? QJsonValue(v.Number) : QJsonValue()},
-                                 {"offset", (qint64)v.Offset},
-                                 {"signature", QString::fromStdString(h.Signature)},
-                                 {"length", (qint64)v.Length},
-                                 {"track", v.Track.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(v.Track))},
-                                 {"header", header}});
+        const json header = {{"valid", h.Valid},
+                             {"problem", h.Valid ? json() : json(h.Problem)},
+                             {"declared_size", h.DeclaredSize},
+                             {"frames", h.Frames},
+                             {"width", h.Width},
+                             {"height", h.Height},
+                             {"fps_num", h.FpsNum},
+                             {"fps_den", h.FpsDen},
+                             {"audio_tracks", h.AudioTracks}};
+        array.push_back({{"file", v.File},
+                         {"number", v.Number > 0 ? json(v.Number) : json()},
+                         {"offset", v.Offset},
+                         {"signature", h.Signature},
+                         {"length", v.Length},
+                         {"track", v.Track.empty() ? json() : json(v.Track)},
+                         {"header", header}});
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString();
+    return array.dump(4, ' ', false, json::error_handler_t::replace) + "\n";
 }

@@ -128,6 +128,7 @@ int main(int argc, char** argv)
     TExtractOptions engine;
     engine.Exact = options.Exact;
     engine.OutputFolder = options.List ? std::string() : options.OutputDir;
+    if (options.Threads > 0) engine.Threads = options.Threads;
     TExtractor extractor(engine, listener);
     bool failed = false;
     try {
