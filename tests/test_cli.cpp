@@ -323,3 +323,30 @@ TEST_F(CliTest, SignalsEndTheRunCleanly)
         EXPECT_TRUE(Entries(Out).empty());
     }
 }
+
+// A stop while two threads search and a third copies: the program ends at
+// once with 130, leaving nothing behind.
+TEST_F(CliTest, StopWhileEveryThreadWorks)
+{
+    const std::string big = Dir.File("big.bin");
+    WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
+    ASSERT_EQ(::truncate(big.c_str(), 4ll << 30), 0); // sparse
+    {
+        FILE* f = std::fopen(big.c_str(), "r+b");
+        std::fseek(f, 1 << 30, SEEK_SET); // ends the first video: its copy begins while the search goes on
+        std::fwrite("BIKi", 1, 4, f);
+        std::fclose(f);
+    }
+    QProcess process;
+    Start(process, {"--threads", "2", "--output-dir", Out, big}, {});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Entries(Out).empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(Entries(Out).size(), 1u);
+    const auto stopped = std::chrono::steady_clock::now();
+    ::kill((pid_t)process.processId(), SIGINT);
+    const TCliResult r = Finish(process);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
+    EXPECT_EQ(r.Code, 130);
+    EXPECT_TRUE(Entries(Out).empty());
+}
