@@ -129,6 +129,7 @@ int main(int argc, char** argv)
     engine.Exact = options.Exact;
     engine.OutputFolder = options.List ? std::string() : options.OutputDir;
     if (options.Threads > 0) engine.Threads = options.Threads;
+    engine.Inputs = options.Files;
     TExtractor extractor(engine, listener);
     bool failed = false;
     try {
