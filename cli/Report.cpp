@@ -46,6 +46,49 @@ std::string Decimal(double value, const char* unit = "")
     return s;
 }
 
+// The length of the valid UTF-8 sequence at text[i], or 0 when it is none.
+size_t Utf8Length(const std::string& text, size_t i)
+{
+    const auto byte = [&](size_t k) { return (unsigned char)text[k]; };
+    if (byte(i) < 0x80) return 1;
+    size_t length;
+    uint32_t code, least;
+    if ((byte(i) & 0xE0) == 0xC0) length = 2, code = byte(i) & 0x1F, least = 0x80;
+    else if ((byte(i) & 0xF0) == 0xE0) length = 3, code = byte(i) & 0x0F, least = 0x800;
+    else if ((byte(i) & 0xF8) == 0xF0) length = 4, code = byte(i) & 0x07, least = 0x10000;
+    else return 0;
+    if (i + length > text.size()) return 0;
+    for (size_t k = i + 1; k < i + length; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) return 0;
+        code = code << 6 | (byte(k) & 0x3F);
+    }
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return code < least || code > 0x10FFFF || surrogate ? 0 : length;
+}
+
+// A name's exact bytes as text: valid UTF-8 as it is, every other byte as
+// \xHH and a backslash as \\; empty when the name is valid UTF-8 and needs
+// no such field.
+std::string EscapedBytes(const std::string& name)
+{
+    std::string escaped;
+    bool valid = true;
+    for (size_t i = 0; i < name.size();) {
+        const size_t length = Utf8Length(name, i);
+        if (length == 0) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", (unsigned char)name[i]);
+            escaped += hex;
+            valid = false;
+            ++i;
+        } else {
+            escaped += name[i] == '\\' ? std::string("\\\\") : name.substr(i, length);
+            i += length;
+        }
+    }
+    return valid ? std::string() : escaped;
+}
+
 std::string Hex(int64_t value)
 {
     char text[32];
@@ -88,13 +131,17 @@ std::string JsonDocument(const std::vector<TVideo>& videos)
                              {"fps_num", h.FpsNum},
                              {"fps_den", h.FpsDen},
                              {"audio_tracks", h.AudioTracks}};
-        array.push_back({{"file", v.File},
-                         {"number", v.Number > 0 ? json(v.Number) : json()},
-                         {"offset", v.Offset},
-                         {"signature", h.Signature},
-                         {"length", v.Length},
-                         {"track", v.Track.empty() ? json() : json(v.Track)},
-                         {"header", header}});
+        json video = {{"file", v.File},
+                      {"number", v.Number > 0 ? json(v.Number) : json()},
+                      {"offset", v.Offset},
+                      {"signature", h.Signature},
+                      {"length", v.Length},
+                      {"track", v.Track.empty() ? json() : json(v.Track)},
+                      {"header", header}};
+        // Names that are no UTF-8 read with U+FFFD above; their bytes here.
+        if (std::string bytes = EscapedBytes(v.File); !bytes.empty()) video["file_bytes"] = bytes;
+        if (std::string bytes = EscapedBytes(v.Track); !bytes.empty()) video["track_bytes"] = bytes;
+        array.push_back(video);
     }
     return array.dump(4, ' ', false, json::error_handler_t::replace) + "\n";
 }

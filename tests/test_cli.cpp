@@ -350,3 +350,51 @@ TEST_F(CliTest, StopWhileEveryThreadWorks)
     EXPECT_EQ(r.Code, 130);
     EXPECT_TRUE(Entries(Out).empty());
 }
+
+// Names that are no UTF-8 stay apart in JSON: readable in file and track,
+// exact in file_bytes and track_bytes.
+TEST_F(CliTest, JsonKeepsNamesThatAreNoUtf8)
+{
+    const Bytes data = WithSignatures(3000, {{0, "BIKi"}});
+    for (const char* name : {"x\xfe.bik", "x\xff.bik"}) WriteAll(Dir.File(name), data);
+    fs::create_directory(Dir.File("o\xe9"));
+    // Through the shell's printf: the arguments reach the program as bytes.
+    const std::string command = "cd '" + Dir.Path() + "' && " + REELTRAWL_CLI +
+                                " --json --output-dir \"$(printf 'o\\351')\" \"$(printf 'x\\376.bik')\" "
+                                "\"$(printf 'x\\377.bik')\" >json.txt 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Bytes json = ReadAll(Dir.File("json.txt"));
+    const QJsonArray videos =
+        QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(json.data()), (int)json.size())).array();
+    ASSERT_EQ(videos.size(), 2);
+    const std::vector<std::pair<std::string, std::string>> expected = {{"x\\xfe.bik", "o\\xe9/Track001.bik"},
+                                                                       {"x\\xff.bik", "o\\xe9/Track002.bik"}};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject v = videos[i].toObject();
+        EXPECT_EQ(v["file"].toString(), QString::fromUtf8("x\uFFFD.bik"));
+        EXPECT_EQ(v["file_bytes"].toString().toStdString(), expected[i].first);
+        EXPECT_EQ(v["track"].toString(), QString::fromUtf8("o\uFFFD/Track00") + QString::number(i + 1) + ".bik");
+        EXPECT_EQ(v["track_bytes"].toString().toStdString(), expected[i].second);
+    }
+    EXPECT_EQ(ReadAll(Dir.File("o\xe9/Track002.bik")), Slice(data, 0, 3000));
+    // A name that is UTF-8 gets no such field.
+    const TCliResult plain = RunCli({"--json", "--list", Dir.Write("ä\\.bin", data)});
+    const QJsonObject v = QJsonDocument::fromJson(QByteArray::fromStdString(plain.Out)).array()[0].toObject();
+    EXPECT_EQ(v["file"].toString().toStdString(), Dir.File("ä\\.bin"));
+    EXPECT_FALSE(v.contains("file_bytes"));
+}
+
+// No Track file is written over any file of the call, named before or after
+// the file being run.
+TEST_F(CliTest, NeverWritesOverAnInput)
+{
+    const Bytes game = WithSignatures(5000, {{0, "BIKi"}});
+    const Bytes kept = WithSignatures(3000, {});
+    Dir.Write("out/game.dat", game);
+    const std::string track = Dir.Write("out/Track001.bik", kept);
+    const TCliResult r = RunCli({"game.dat", "Track001.bik"}, Out);
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, "Die Track-Datei ./Track001.bik ist die gewählte Datei Track001.bik: nichts geschrieben\n");
+    EXPECT_EQ(ReadAll(track), kept);
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track001.bik", "game.dat"}));
+}
