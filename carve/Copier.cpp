@@ -55,9 +55,9 @@ std::shared_ptr<TCopyJob> TCopier::Add(int64_t start, int64_t end, const std::st
     {
         std::lock_guard<std::mutex> lock(FMutex);
         FJobs.push_back(job);
+        if (FWorkers.empty()) FWorkers.push_back(StartQuietThread([this] { Work(); }));
     }
     FChanged.notify_one();
-    if (FWorkers.empty()) AddWorker();
     return job;
 }
 
