@@ -40,6 +40,7 @@ void TCarver::Cut(int64_t start, int64_t end, const TVideoHeader& header)
             if (FPending.size() >= MaxPending) FWakeup.WaitPast(seen);
             FPump();
         }
+        FListener.Status(carve::ExtractingText);
         job = FCopier->Add(start, end, path);
     }
     // The number is used up even when the writing fails, as in the window.
@@ -65,7 +66,6 @@ void TCarver::Report()
         if (front.Job) {
             if (!front.Job->Finished) return;
             if (front.Job->Error) std::rethrow_exception(front.Job->Error);
-            FListener.Status(carve::ExtractingText);
             front.Job->Writer->Commit();
             front.Video.Track = front.Job->Path;
         }
