@@ -29,11 +29,6 @@ void TCarver::Cut(int64_t start, int64_t end, const TVideoHeader& header)
 {
     std::shared_ptr<TCopyJob> job;
     if (FCopier) {
-        const std::string path = FOutputFolder + carve::TrackFileName(FNextTrack);
-        if (const std::string input = FInputs.Match(path); !input.empty()) {
-            Drain();
-            throw TCarveError("Die Track-Datei " + path + " ist die gewählte Datei " + input + ": nichts geschrieben");
-        }
         while (FPending.size() >= MaxPending) {
             const uint64_t seen = FWakeup.Seen();
             Report();
@@ -41,16 +36,15 @@ void TCarver::Cut(int64_t start, int64_t end, const TVideoHeader& header)
             FPump();
         }
         FListener.Status(carve::ExtractingText);
-        job = FCopier->Add(start, end, path);
+        job = FCopier->Add(start, end, FOutputFolder);
     }
-    // The number is used up even when the writing fails, as in the window.
-    Queue({TVideo{FSource.Name(), FNextTrack++, start, end - start, {}, header}, job});
+    Queue({TVideo{FSource.Name(), 0, start, end - start, {}, header}, true, job});
     ++FCount;
 }
 
 void TCarver::Skip(int64_t offset, const TVideoHeader& header)
 {
-    Queue({TVideo{FSource.Name(), 0, offset, 0, {}, header}, nullptr});
+    Queue({TVideo{FSource.Name(), 0, offset, 0, {}, header}, false, nullptr});
 }
 
 void TCarver::Queue(TPending pending)
@@ -63,16 +57,38 @@ void TCarver::Report()
 {
     while (!FPending.empty()) {
         TPending& front = FPending.front();
-        if (front.Job) {
-            if (!front.Job->Finished) return;
-            if (front.Job->Error) std::rethrow_exception(front.Job->Error);
-            front.Job->Writer->Commit();
-            front.Video.Track = front.Job->Path;
+        if (front.Job && !front.Job->Finished) return;
+        if (front.Numbered) {
+            front.Video.Number = FNextTrack;
+            if (front.Job) Commit(*front.Job, front.Video);
+            ++FNextTrack;
         }
         const TVideo video = std::move(front.Video);
         FPending.pop_front();
         FListener.Found(video);
     }
+}
+
+void TCarver::Commit(TCopyJob& job, TVideo& video)
+{
+    const std::string path = FOutputFolder + carve::TrackFileName(video.Number);
+    if (const std::string input = FInputs.Match(path); !input.empty())
+        throw TCarveError("Die Track-Datei " + path + " ist die gewählte Datei " + input + ": nichts geschrieben");
+    try {
+        if (job.Error) std::rethrow_exception(job.Error);
+        job.Writer->Commit(path);
+    } catch (...) {
+        // The run ends here, and the number is used up even when the
+        // writing fails, as in the window.
+        FPending.clear();
+        ++FNextTrack;
+        try {
+            throw;
+        } catch (const TTrackFailure& failure) {
+            throw TCarveError(failure.Message(path));
+        }
+    }
+    video.Track = path;
 }
 
 void TCarver::Drain()

@@ -26,7 +26,7 @@ public:
     ~TCarver();
 
     // A video from start to before end. A Track file that would be one of
-    // the inputs ends the run with an error; nothing is written.
+    // the inputs ends the run with an error; nothing is written over it.
     void Cut(int64_t start, int64_t end, const TVideoHeader& header);
     // A candidate at offset that is no video.
     void Skip(int64_t offset, const TVideoHeader& header);
@@ -40,9 +40,13 @@ public:
 private:
     struct TPending {
         TVideo Video;
-        std::shared_ptr<TCopyJob> Job; // null for an entry only
+        bool Numbered;                 // a video, not a skipped candidate
+        std::shared_ptr<TCopyJob> Job; // null when nothing is written
     };
     void Queue(TPending pending);
+    // Names the video's Track file: its number is given now, in order. A
+    // failed copy ends the run: what is pending goes.
+    void Commit(TCopyJob& job, TVideo& video);
 
     const TSource& FSource;
     TRunListener& FListener;

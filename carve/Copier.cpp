@@ -27,7 +27,7 @@ TCopier::~TCopier()
 
 void TCopier::Copy(TCopyJob& job, uint8_t* buffer, const std::function<void()>& betweenChunks)
 {
-    auto writer = std::make_unique<TTrackWriter>(job.Path);
+    auto writer = std::make_unique<TTrackWriter>(job.Folder);
     for (int64_t at = job.Start; at < job.End;) {
         const size_t count = (size_t)std::min<int64_t>((int64_t)FChunk, job.End - at);
         FSource.Read(at, buffer, count);
@@ -40,15 +40,19 @@ void TCopier::Copy(TCopyJob& job, uint8_t* buffer, const std::function<void()>& 
     job.Writer = std::move(writer);
 }
 
-std::shared_ptr<TCopyJob> TCopier::Add(int64_t start, int64_t end, const std::string& path)
+std::shared_ptr<TCopyJob> TCopier::Add(int64_t start, int64_t end, const std::string& folder)
 {
     auto job = std::make_shared<TCopyJob>();
     job->Start = start;
     job->End = end;
-    job->Path = path;
+    job->Folder = folder;
     if (!FThreaded) {
         std::unique_ptr<uint8_t[]> buffer(new uint8_t[FChunk]);
-        Copy(*job, buffer.get(), FPump);
+        try {
+            Copy(*job, buffer.get(), FPump);
+        } catch (const TTrackFailure&) {
+            job->Error = std::current_exception();
+        }
         job->Finished = true;
         return job;
     }
