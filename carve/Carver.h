@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -17,17 +18,31 @@ class TSource;
 class TRunListener;
 class TWakeup;
 
+// The first video of each SHA-256 in a call: later ones with the same bytes
+// are not written again.
+struct TFirstVideo {
+    int Number;
+    std::string Track;
+};
+using TFirstVideos = std::map<std::string, TFirstVideo>;
+
+struct TCarveTarget {
+    std::string OutputFolder; // ends in '/'; empty: list only, write nothing
+    bool Hash = false;        // the SHA-256 of every video
+    TFirstVideos* Unique = nullptr; // set: write each video's bytes once only
+};
+
 class TCarver {
 public:
-    // Writes into outputFolder (ending in '/') through copier, or lists only
-    // when copier is null. pump is called while waiting for the copier.
-    TCarver(const TSource& source, TRunListener& listener, const std::string& outputFolder, int& nextTrack,
-            const TInputFiles& inputs, TCopier* copier, TWakeup& wakeup, std::function<void()> pump);
+    // Copies and hashes through copier; pump is called while waiting for it.
+    TCarver(const TSource& source, TRunListener& listener, const TCarveTarget& target, int& nextTrack,
+            const TInputFiles& inputs, TCopier& copier, TWakeup& wakeup, std::function<void()> pump);
     ~TCarver();
 
-    // A video from start to before end. A Track file that would be one of
-    // the inputs ends the run with an error; nothing is written over it.
-    void Cut(int64_t start, int64_t end, const TVideoHeader& header);
+    // A video from start to before end, its Track file with extension. A
+    // Track file that would be one of the inputs ends the run with an error;
+    // nothing is written over it.
+    void Cut(int64_t start, int64_t end, const TVideoHeader& header, const std::string& extension = ".bik");
     // A candidate at offset that is no video.
     void Skip(int64_t offset, const TVideoHeader& header);
     // Reports what is complete, in order; rethrows the failure of a copy
@@ -41,19 +56,23 @@ private:
     struct TPending {
         TVideo Video;
         bool Numbered;                 // a video, not a skipped candidate
-        std::shared_ptr<TCopyJob> Job; // null when nothing is written
+        std::string Extension;
+        std::shared_ptr<TCopyJob> Job; // null when nothing is read again
     };
     void Queue(TPending pending);
-    // Names the video's Track file: its number is given now, in order. A
-    // failed copy ends the run: what is pending goes.
-    void Commit(TCopyJob& job, TVideo& video);
+    // Gives the video its number and names its Track file, or makes it a
+    // duplicate of the first with its bytes.
+    void Number(TPending& pending);
+    // Names the video's Track file, in order. A failed copy ends the run:
+    // what is pending goes.
+    void Commit(TPending& pending);
 
     const TSource& FSource;
     TRunListener& FListener;
-    std::string FOutputFolder;
+    TCarveTarget FTarget;
     int& FNextTrack;
     const TInputFiles& FInputs;
-    TCopier* FCopier;
+    TCopier& FCopier;
     TWakeup& FWakeup;
     std::function<void()> FPump;
     int FCount = 0;

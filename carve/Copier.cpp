@@ -1,6 +1,7 @@
 #include "Copier.h"
 
 #include "QuietThread.h"
+#include "Sha256.h"
 #include "Source.h"
 #include "TrackWriter.h"
 #include "Wakeup.h"
@@ -27,25 +28,31 @@ TCopier::~TCopier()
 
 void TCopier::Copy(TCopyJob& job, uint8_t* buffer, const std::function<void()>& betweenChunks)
 {
-    auto writer = std::make_unique<TTrackWriter>(job.Folder);
+    std::unique_ptr<TTrackWriter> writer;
+    if (!job.Folder.empty()) writer = std::make_unique<TTrackWriter>(job.Folder);
+    std::unique_ptr<TSha256> hash;
+    if (job.Hash) hash = std::make_unique<TSha256>();
     for (int64_t at = job.Start; at < job.End;) {
         const size_t count = (size_t)std::min<int64_t>((int64_t)FChunk, job.End - at);
         FSource.Read(at, buffer, count);
-        writer->Write(buffer, count);
+        if (writer) writer->Write(buffer, count);
+        if (hash) hash->Update(buffer, count);
         at += (int64_t)count;
         job.Copied = at - job.Start;
         betweenChunks();
     }
-    writer->Close();
+    if (writer) writer->Close();
     job.Writer = std::move(writer);
+    if (hash) job.Sha256 = hash->Final();
 }
 
-std::shared_ptr<TCopyJob> TCopier::Add(int64_t start, int64_t end, const std::string& folder)
+std::shared_ptr<TCopyJob> TCopier::Add(int64_t start, int64_t end, const std::string& folder, bool hash)
 {
     auto job = std::make_shared<TCopyJob>();
     job->Start = start;
     job->End = end;
     job->Folder = folder;
+    job->Hash = hash;
     if (!FThreaded) {
         std::unique_ptr<uint8_t[]> buffer(new uint8_t[FChunk]);
         try {

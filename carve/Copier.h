@@ -1,9 +1,9 @@
 #pragma once
 // Copies each video found into its Track file beside the search: a job
-// names the bytes and the file, a worker preads them into a buffer of its
+// names the bytes and the folder, a worker preads them into a buffer of its
 // own and writes them to a temporary file, which the caller names when it
-// reports the video, in number order. Without threads a job is copied at
-// once on the calling thread.
+// reports the video, in number order; the SHA-256 is taken from the same
+// read. Without threads a job is copied at once on the calling thread.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -21,9 +21,11 @@ class TWakeup;
 
 struct TCopyJob {
     int64_t Start = 0, End = 0;
-    std::string Folder; // of the Track file
+    std::string Folder; // of the Track file; empty: nothing is written
+    bool Hash = false;
     // Written by the copier until Finished:
     std::unique_ptr<TTrackWriter> Writer; // the complete temporary file, closed
+    std::string Sha256;
     std::exception_ptr Error; // a TTrackFailure, or the source's TCarveError
     std::atomic<int64_t> Copied{0}; // the bytes before Start + Copied are written
     std::atomic<bool> Finished{false};
@@ -40,7 +42,7 @@ public:
     TCopier(const TCopier&) = delete;
     TCopier& operator=(const TCopier&) = delete;
 
-    std::shared_ptr<TCopyJob> Add(int64_t start, int64_t end, const std::string& folder);
+    std::shared_ptr<TCopyJob> Add(int64_t start, int64_t end, const std::string& folder, bool hash);
     // One more thread copies (a search thread whose part is done). Any thread.
     void AddWorker();
     // The first byte of the run not yet written of the unfinished jobs;

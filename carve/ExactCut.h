@@ -1,7 +1,8 @@
 #pragma once
-// The header's cut: every "BIK" or "KB2" with a valid header is a video of
-// exactly its declared size; signatures inside it are part of it, invalid
-// candidates are skipped and reported.
+// The header's cut: every signature of a format (Bink's "BIK" and "KB2",
+// Smacker's "SMK2" and "SMK4") with a valid header is a video of exactly the
+// length its header gives, written with its format's extension; signatures
+// inside it are part of it, invalid candidates are skipped and reported.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,6 @@ class TCandidates;
 class TSource;
 class TCarver;
 
-// The signatures whose candidates the cut reads.
+// The signatures whose candidates the cut reads: every format's.
 const std::vector<std::string>& ExactCutSignatures();
 void ExactCut(TCandidates& candidates, const TSource& source, TCarver& carver);

@@ -19,7 +19,7 @@ int TExtractOptions::DefaultThreads()
 }
 
 TExtractor::TExtractor(const TExtractOptions& options, TRunListener& listener)
-    : FOptions(options), FListener(listener)
+    : FOptions(options), FListener(listener), FNextTrack(options.FirstTrack)
 {
     for (const std::string& file : FOptions.Inputs) FInputs.Add(file);
 }
@@ -37,15 +37,15 @@ TCutOutcome TExtractor::Run(const std::string& file)
 
     const int threads = std::clamp(FOptions.Threads, 1, TExtractOptions::MaxThreads);
     const int parts = (int)std::clamp<int64_t>(size / std::max<int64_t>(1, FOptions.MinPartSize), 1, threads);
-    const bool writing = !FOptions.OutputFolder.empty();
+    const TCarveTarget target{FOptions.OutputFolder, FOptions.Hash, FOptions.Unique ? &FFirstVideos : nullptr};
+    const bool copying = !target.OutputFolder.empty() || target.Hash || target.Unique;
     TWakeup wakeup;
     // Where the calling thread hears of the helpers: reports in order, then
     // how far everything before a position is done.
     std::function<void()> pump;
     const auto callPump = [&] { pump(); };
-    TCopier copier(source, FOptions.ReadSize, writing && parts > 1, wakeup, callPump);
-    TCarver carver(source, FListener, FOptions.OutputFolder, FNextTrack, inputs, writing ? &copier : nullptr, wakeup,
-                   callPump);
+    TCopier copier(source, FOptions.ReadSize, copying && parts > 1, wakeup, callPump);
+    TCarver carver(source, FListener, target, FNextTrack, inputs, copier, wakeup, callPump);
     TCandidateScan scan(source, FOptions.Exact ? ExactCutSignatures() : SeedCutSignatures(), parts,
                         FOptions.ReadSize, wakeup, callPump, [&] { copier.AddWorker(); });
     int64_t done = 0;
@@ -70,6 +70,6 @@ TCutOutcome TExtractor::Run(const std::string& file)
     }
     if (outcome == TCutOutcome::Declined) return outcome;
     if (carver.Count() == 0) FListener.Status(carve::NoVideosText);
-    else if (writing) FListener.Status(carve::ExtractedText);
+    else if (!target.OutputFolder.empty()) FListener.Status(carve::ExtractedText);
     return TCutOutcome::Done;
 }

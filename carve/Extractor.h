@@ -2,6 +2,7 @@
 // A run over the chosen files, one after the other, with the Track numbers
 // going on across them. Every call of the listener comes on the calling
 // thread; the helper threads only search and copy.
+#include "Carver.h"
 #include "InputFiles.h"
 #include "SeedCut.h"
 
@@ -27,6 +28,9 @@ struct TExtractOptions {
     int64_t MinPartSize = 4 << 20;
     // Every file of the call: no Track file may be any of them.
     std::vector<std::string> Inputs;
+    bool Hash = false;   // the SHA-256 of every video, from the bytes the copy reads
+    bool Unique = false; // write each video's bytes once in the call; later ones are duplicates
+    int FirstTrack = 1;  // the number of the call's first Track file
 
     // The cores, at most MaxThreads.
     static int DefaultThreads();
@@ -45,5 +49,6 @@ private:
     TExtractOptions FOptions;
     TRunListener& FListener;
     TInputFiles FInputs;
-    int FNextTrack = 1;
+    int FNextTrack;
+    TFirstVideos FFirstVideos;
 };

@@ -15,6 +15,16 @@ const TColumn Columns[] = {{"Nr.", 5, true},    {"Offset (hex)", 14, true}, {"Of
                            {"Signatur", 10, false}, {"Länge", 12, true},    {"Frames", 9, true},
                            {"Bild", 11, false},  {"Bilder/s", 9, true},     {"Dauer", 10, true},
                            {"Audio", 7, true},   {"Header", 0, false}};
+// With hashes, before the header's verdict: the first 16 hex digits.
+const TColumn HashColumn = {"SHA-256", 16, false};
+constexpr size_t ShortHash = 16;
+
+std::vector<TColumn> TableColumns(bool hash)
+{
+    std::vector<TColumn> columns(std::begin(Columns), std::end(Columns));
+    if (hash) columns.insert(columns.end() - 1, HashColumn);
+    return columns;
+}
 
 // Pads to a width in characters, not bytes: "×" and "ä" take one column.
 std::string Pad(const std::string& text, int width, bool right)
@@ -25,12 +35,13 @@ std::string Pad(const std::string& text, int width, bool right)
     return right ? fill + text : text + fill;
 }
 
-std::string Line(const std::vector<std::string>& cells)
+std::string Line(const std::vector<std::string>& cells, bool hash)
 {
+    const std::vector<TColumn> columns = TableColumns(hash);
     std::string line;
     for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) line += "  ";
-        line += Pad(cells[i], Columns[i].Width, Columns[i].Right);
+        line += Pad(cells[i], columns[i].Width, columns[i].Right);
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line + "\n";
@@ -97,26 +108,31 @@ std::string Hex(int64_t value)
 }
 } // namespace
 
-std::string ListHeading()
+std::string ListHeading(bool hash)
 {
     std::vector<std::string> heads;
-    for (const TColumn& c : Columns) heads.push_back(c.Head);
-    return Line(heads);
+    for (const TColumn& c : TableColumns(hash)) heads.push_back(c.Head);
+    return Line(heads, hash);
 }
 
-std::string ListRow(const TVideo& video)
+std::string ListRow(const TVideo& video, bool hash)
 {
     const TVideoHeader& h = video.Header;
     // An invalid header's fields are mostly noise: only the reason is shown.
     const auto fact = [&](const std::string& text) { return h.Valid ? text : "-"; };
-    return Line({video.Number > 0 ? std::to_string(video.Number) : "-", Hex(video.Offset),
-                 std::to_string(video.Offset), h.Signature, std::to_string(video.Length), fact(std::to_string(h.Frames)),
-                 fact(std::to_string(h.Width) + "×" + std::to_string(h.Height)),
-                 fact(Decimal((double)h.FpsNum / h.FpsDen)), fact(Decimal(h.Duration(), " s")),
-                 fact(std::to_string(h.AudioTracks)), h.Valid ? "gültig" : "ungültig: " + h.Problem});
+    std::string verdict = h.Valid ? "gültig" : "ungültig: " + h.Problem;
+    if (video.DuplicateOf > 0) verdict += ", gleich Nr. " + std::to_string(video.DuplicateOf);
+    std::vector<std::string> cells = {video.Number > 0 ? std::to_string(video.Number) : "-", Hex(video.Offset),
+                                      std::to_string(video.Offset), h.Signature, std::to_string(video.Length),
+                                      fact(std::to_string(h.Frames)),
+                                      fact(std::to_string(h.Width) + "×" + std::to_string(h.Height)),
+                                      fact(Decimal((double)h.FpsNum / h.FpsDen)), fact(Decimal(h.Duration(), " s")),
+                                      fact(std::to_string(h.AudioTracks)), verdict};
+    if (hash) cells.insert(cells.end() - 1, video.Sha256.empty() ? "-" : video.Sha256.substr(0, ShortHash));
+    return Line(cells, hash);
 }
 
-std::string JsonDocument(const std::vector<TVideo>& videos)
+std::string JsonDocument(const std::vector<TVideo>& videos, bool hash, bool unique)
 {
     using nlohmann::json;
     json array = json::array();
@@ -132,12 +148,15 @@ std::string JsonDocument(const std::vector<TVideo>& videos)
                              {"fps_den", h.FpsDen},
                              {"audio_tracks", h.AudioTracks}};
         json video = {{"file", v.File},
+                      {"format", h.Format},
                       {"number", v.Number > 0 ? json(v.Number) : json()},
                       {"offset", v.Offset},
                       {"signature", h.Signature},
                       {"length", v.Length},
                       {"track", v.Track.empty() ? json() : json(v.Track)},
                       {"header", header}};
+        if (hash) video["sha256"] = v.Sha256.empty() ? json() : json(v.Sha256);
+        if (unique) video["duplicate_of"] = v.DuplicateOf > 0 ? json(v.DuplicateOf) : json();
         // Names that are no UTF-8 read with U+FFFD above; their bytes here.
         if (std::string bytes = EscapedBytes(v.File); !bytes.empty()) video["file_bytes"] = bytes;
         if (std::string bytes = EscapedBytes(v.Track); !bytes.empty()) video["track_bytes"] = bytes;

@@ -288,12 +288,13 @@ TEST_F(CliTest, UsageHelpAndVersion)
     EXPECT_EQ(version.Out, "reeltrawl-cli 1.1.0.3\n");
 }
 
-// The output is never the input: run on a Track file in its own folder.
+// The output is never the input: run on a Track file in its own folder,
+// numbering from 1 as --overwrite does.
 TEST_F(CliTest, RefusesToOverwriteTheChosenFile)
 {
     const Bytes data = WithSignatures(5000, {{0, "BIKi"}});
     const std::string track = Dir.Write("out/Track001.bik", data);
-    const TCliResult r = RunCli({track}, Out);
+    const TCliResult r = RunCli({"--overwrite", track}, Out);
     EXPECT_EQ(r.Code, 1);
     EXPECT_EQ(r.Err, "Die Track-Datei ./Track001.bik ist die gewählte Datei " + track + ": nichts geschrieben\n");
     EXPECT_EQ(ReadAll(track), data);
@@ -385,14 +386,14 @@ TEST_F(CliTest, JsonKeepsNamesThatAreNoUtf8)
 }
 
 // No Track file is written over any file of the call, named before or after
-// the file being run.
+// the file being run, even with --overwrite.
 TEST_F(CliTest, NeverWritesOverAnInput)
 {
     const Bytes game = WithSignatures(5000, {{0, "BIKi"}});
     const Bytes kept = WithSignatures(3000, {});
     Dir.Write("out/game.dat", game);
     const std::string track = Dir.Write("out/Track001.bik", kept);
-    const TCliResult r = RunCli({"game.dat", "Track001.bik"}, Out);
+    const TCliResult r = RunCli({"--overwrite", "game.dat", "Track001.bik"}, Out);
     EXPECT_EQ(r.Code, 1);
     EXPECT_EQ(r.Err, "Die Track-Datei ./Track001.bik ist die gewählte Datei Track001.bik: nichts geschrieben\n");
     EXPECT_EQ(ReadAll(track), kept);
