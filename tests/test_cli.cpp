@@ -1,6 +1,7 @@
 // reeltrawl-cli run as a program: every flag, its output streams, its exit
 // status, and how it ends on bad input and on signals.
 #include "BinkMaker.h"
+#include "SmackerMaker.h"
 #include "CarveFiles.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -398,4 +401,77 @@ TEST_F(CliTest, NeverWritesOverAnInput)
     EXPECT_EQ(r.Err, "Die Track-Datei ./Track001.bik ist die gewählte Datei Track001.bik: nichts geschrieben\n");
     EXPECT_EQ(ReadAll(track), kept);
     EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track001.bik", "game.dat"}));
+}
+
+// A game folder: every file below it read once in sorted order, numbering on
+// across them; a link back to the folder not followed, the output folder
+// inside it not read, a file that cannot be read named and counted; a video
+// in two containers written once; the hashes those of the Track files.
+TEST_F(CliTest, FoldersHashesAndDuplicates)
+{
+    TSmackerSpec smacker;
+    smacker.RingFrame = true;
+    const Bytes shared = MakeSmacker(smacker);
+    TBinkSpec other;
+    other.Seed = 3;
+    const Bytes first = MakeBink({}), last = MakeBink(other);
+    const std::string game = Dir.File("game"), out = game + "/out";
+    fs::create_directories(game + "/sub");
+    fs::create_directory(out);
+    Dir.Write("game/a.pak", Concat({WithSignatures(1000, {}), first, shared}));
+    Dir.Write("game/sub/b.pak", Concat({shared, WithSignatures(10, {}), last}));
+    Dir.Write("game/out/Track005.bik", first); // an earlier run's: kept, and not read
+    fs::create_directory_symlink(game, game + "/loop");
+    fs::create_symlink(Dir.File("nowhere"), game + "/gone.pak");
+
+    const TCliResult r = RunCli({"--exact", "-r", "--hash", "--unique", "--output-dir", out, game});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, "Datei kann nicht geladen werden: " + game + "/gone.pak (Datei nicht gefunden)\n");
+    EXPECT_EQ(Entries(out), (std::vector<std::string>{"Track005.bik", "Track006.bik", "Track007.smk", "Track008.bik"}));
+    EXPECT_EQ(ReadAll(out + "/Track007.smk"), shared);
+    EXPECT_EQ(ReadAll(out + "/Track008.bik"), last);
+    EXPECT_NE(r.Out.find("Video bei Offset 0 gleicht Nr. 7 (" + out + "/Track007.smk): nicht noch einmal geschrieben\n"),
+              std::string::npos);
+    EXPECT_EQ(r.Out.substr(r.Out.rfind('\n', r.Out.size() - 2) + 1),
+              "2 Dateien gelesen, 3 Videos geschrieben, 1 Datei nicht lesbar\n");
+
+    // The hash lines are what sha256sum says of the Track files.
+    std::string hashes;
+    for (size_t at = 0, next; (next = r.Out.find('\n', at)) != std::string::npos; at = next + 1)
+        if (next - at > 66 && r.Out.compare(at + 64, 2, "  ") == 0) hashes += r.Out.substr(at, next + 1 - at);
+    FILE* pipe = ::popen(("cd / && sha256sum " + out + "/Track006.bik " + out + "/Track007.smk " + out +
+                          "/Track008.bik").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string expected;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) expected += line;
+    ::pclose(pipe);
+    EXPECT_EQ(hashes, expected);
+}
+
+// Each call numbers on after the highest Track file there, or from 1 with
+// --overwrite; a second call waits for the first's lock on the folder.
+TEST_F(CliTest, NumbersOnAndWaitsForTheLock)
+{
+    const std::string file = Dir.Write("c.bin", WithSignatures(8000, {{0, "BIKi"}, {4000, "BIKi"}}));
+    Dir.Write("out/Track009.smk", {1});
+    EXPECT_EQ(RunCli({"--output-dir", Out, file}).Code, 0);
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track009.smk", "Track010.bik", "Track011.bik"}));
+    EXPECT_EQ(RunCli({"--overwrite", "--output-dir", Out, file}).Code, 0);
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track001.bik", "Track002.bik", "Track009.smk", "Track010.bik",
+                                                      "Track011.bik"}));
+
+    ClearOut();
+    const int held = ::open(Out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    QProcess process;
+    Start(process, {"--output-dir", Out, file}, {});
+    ASSERT_TRUE(process.waitForStarted());
+    EXPECT_FALSE(process.waitForFinished(500));
+    EXPECT_TRUE(Entries(Out).empty());
+    ::close(held);
+    const TCliResult r = Finish(process);
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_EQ(r.Err, "Der Ausgabeordner " + Out + "/ wird von einem anderen Aufruf benutzt: warte, bis er frei ist...\n");
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track001.bik", "Track002.bik"}));
 }

@@ -2,6 +2,7 @@
 // border of two parts is found once, in its place, and the videos come out
 // as from one thread.
 #include "BinkMaker.h"
+#include "SmackerMaker.h"
 #include "CarveError.h"
 #include "CarveFiles.h"
 #include "CarveRecorder.h"
@@ -59,5 +60,39 @@ TEST(PartsTest, SignaturesAcrossThePartsBorder)
         EXPECT_EQ(exact[0].Offset, border + d);
         EXPECT_TRUE(exact[0].Header.Valid) << exact[0].Header.Problem;
         EXPECT_EQ(ReadAll(out + "/Track001.bik"), video);
+    }
+}
+
+// Bink and Smacker videos (with and without a ring frame) of exactly their
+// lengths in Track files of their formats, whatever windows and parts cut
+// through them.
+TEST(PartsTest, ExactVideosOfEveryFormatAcrossBorders)
+{
+    TempDir dir;
+    const std::string out = dir.File("out");
+    TBinkSpec kb2;
+    kb2.Signature = "KB2j";
+    kb2.Seed = 5;
+    TSmackerSpec ring;
+    ring.RingFrame = true;
+    ring.AudioTracks = 2;
+    TSmackerSpec smk4;
+    smk4.Signature = "SMK4";
+    smk4.Seed = 9;
+    const std::vector<std::pair<Bytes, std::string>> videos = {
+        {MakeBink({}), ".bik"}, {MakeSmacker(ring), ".smk"}, {MakeSmacker(smk4), ".smk"}, {MakeBink(kb2), ".bik"}};
+    Bytes data = WithSignatures(4093, {});
+    for (const auto& [video, extension] : videos) data = Concat({data, video, WithSignatures(4095, {})});
+    const std::string file = dir.Write("c.bin", data);
+    for (int threads : {1, 2, 3}) {
+        SCOPED_TRACE(threads);
+        fs::remove_all(out);
+        fs::create_directory(out);
+        const std::vector<TVideo> found = RunInParts(file, threads, true, out);
+        ASSERT_EQ(found.size(), videos.size());
+        for (size_t i = 0; i < videos.size(); ++i) {
+            EXPECT_EQ(found[i].Length, (int64_t)videos[i].first.size());
+            EXPECT_EQ(ReadAll(out + "/Track00" + std::to_string(i + 1) + videos[i].second), videos[i].first);
+        }
     }
 }
