@@ -8,7 +8,9 @@
 #  2. a run on a file of SIZE_MIB with no signature against cat FILE > /dev/null;
 #  3. --list over 1,000 small files (64 KiB pieces of a container), one call
 #     each through xargs -n1, against xargs -n1 cat;
-#  4. peak memory of those runs and of runs on a 5 GiB sparse file with the
+#  4. --exact --hash on the container, listing and writing, against
+#     sha256sum of the file;
+#  5. peak memory of those runs and of runs on a 5 GiB sparse file with the
 #     videos in its last 64 MiB (default run, and --exact --list).
 #
 #   bench/bench_cli.sh [SIZE_MIB=512] [VIDEOS=200] [ROUNDS=21]
@@ -68,8 +70,8 @@ declare -A t # t[figure] holds the figure's value of every round, one a line
 add() { t[$1]+="$2"$'\n'; }
 for ((round = 0; round < rounds; ++round)); do
     fresh; read -r c cs < <(synced cp "$work/container.bin" "$work/copy.bin")
-    fresh; read -r r rs < <(synced "$cli" --output-dir "$work/out" "$work/container.bin")
-    fresh; read -r r1 r1s < <(synced "$cli" --threads 1 --output-dir "$work/out" "$work/container.bin")
+    fresh; read -r r rs < <(synced "$cli" --overwrite --output-dir "$work/out" "$work/container.bin")
+    fresh; read -r r1 r1s < <(synced "$cli" --threads 1 --overwrite --output-dir "$work/out" "$work/container.bin")
     add cp "$c"; add run "$r"; add run1 "$r1"
     add run/cp "$(ratio "$r" "$c")"; add run1/cp "$(ratio "$r1" "$c")"
     add run/cp+sync "$(ratio "$rs" "$cs")"; add run1/cp+sync "$(ratio "$r1s" "$cs")"
@@ -83,9 +85,14 @@ for ((round = 0; round < rounds; ++round)); do
     l1=$(timed sh -c "xargs -n1 '$cli' --threads 1 --list < '$work/small.txt' > /dev/null 2>&1")
     add xcat "$x"; add small "$l"; add small1 "$l1"
     add small/cat "$(ratio "$l" "$x")"; add small1/cat "$(ratio "$l1" "$x")"
+    h=$(timed sha256sum "$work/container.bin")
+    hl=$(timed "$cli" --exact --hash --list "$work/container.bin")
+    fresh; read -r hw _ < <(synced "$cli" --exact --hash --overwrite --output-dir "$work/out" "$work/container.bin")
+    add sha "$h"; add hashlist "$hl"; add hashrun "$hw"
+    add hashlist/sha "$(ratio "$hl" "$h")"; add hashrun/sha "$(ratio "$hw" "$h")"
 done
 fresh
-"$cli" --output-dir "$work/out" "$work/container.bin" >/dev/null
+"$cli" --overwrite --output-dir "$work/out" "$work/container.bin" >/dev/null
 tracks=$(find "$work/out" -name 'Track*.bik' | wc -l)
 run_peak=$(peak)
 
@@ -111,6 +118,8 @@ echo "scan:        $(m scan) s (--threads 1: $(m scan1) s) against cat $(m cat) 
      "(--threads 1: $(x scan1/cat)) (target: at most 0.9)"
 echo "small files: 1000 x --list $(m small) s (--threads 1: $(m small1) s) against xargs cat $(m xcat) s:" \
      "$(x small/cat) x (--threads 1: $(x small1/cat)) (target: at most 1.0)"
+echo "hash:        --exact --hash --list $(m hashlist) s, writing $(m hashrun) s, against sha256sum $(m sha) s:" \
+     "$(x hashlist/sha) x listing, $(x hashrun/sha) x writing"
 echo "5 GiB sparse: cat $sparse_cat s; default run $sparse_run s, $sparse_tracks Track files;" \
      "--exact --list $sparse_list s, $listed valid videos listed"
 awk -v a="$run_peak" -v b="$sparse_peak" 'BEGIN { printf "peak memory: %.1f MiB on %s MiB, %.1f MiB on 5 GiB sparse (target: under 16 MiB)\n", a / 1024, "'"$size"'", b / 1024 }'
