@@ -469,8 +469,7 @@ TMainForm::TStep TMainForm::RipClick(QObject*)
     const std::string trackFile = OutputFolder + carve::TrackFileName(number);
     ++TrackNumber;
     TUntypedFile output;
-    RefuseChosenFile(trackFile, input.Id());
-    output.Rewrite(trackFile);
+    OpenTrackFile(output, trackFile, input);
     input.Seek(start);
     const int64_t requested = std::max<int64_t>(0, blocks * BlockSize);
     const int64_t expected = std::min(requested, std::max<int64_t>(0, size - start));
@@ -483,7 +482,14 @@ TMainForm::TStep TMainForm::RipClick(QObject*)
     }
     output.Close();
     input.Close();
-    AddVideo(TVideo{source, number, start, written, trackFile, HeaderAt(source, start)});
+    TVideo video;
+    video.File = source;
+    video.Number = number;
+    video.Offset = start;
+    video.Length = written;
+    video.Track = trackFile;
+    video.Header = HeaderAt(source, start);
+    AddVideo(video);
     edtStart->setText(edtEnd->text());
     if (!ScanFinished) return TStep::Search;
     SetStatus(carve::ExtractedText);
@@ -502,15 +508,15 @@ bool TMainForm::AskUnknownVersion()
 
 // Writing over the chosen file would destroy the very data being read:
 // the Track file's name must not stand for it, neither as the file itself
-// (chosen, the open file's identity, or a hard link to it) nor as the name
-// it was chosen by.
-void TMainForm::RefuseChosenFile(const std::string& trackFile, const TFileId& chosen)
+// (or a hard link to it) nor as the name it was chosen by.
+void TMainForm::OpenTrackFile(TUntypedFile& output, const std::string& trackFile, const TUntypedFile& input)
 {
     const std::string& source = OpenDialog1->FileName;
     const TFileId target = FileIdOf(trackFile);
-    if (!(target == TFileId{}) && (target == chosen || target == FileIdOf(source)))
+    if (!(target == TFileId{}) && (target == input.Id() || target == FileIdOf(source)))
         throw Exception("Die Track-Datei " + trackFile + " ist die gewählte Datei " + source +
                         " und wird nicht überschrieben.");
+    output.Rewrite(trackFile);
 }
 
 // Copies the requested bytes, whole blocks, from start on; a short read

@@ -22,7 +22,6 @@ class TOpenDialog;
 class TOutputLock;
 class TUntypedFile;
 class TVideoList;
-struct TFileId;
 struct TVideo;
 
 class TMainForm : public QWidget {
@@ -104,7 +103,7 @@ private:
     int FindSignature();
     void SelectSignature();
     bool AskUnknownVersion();
-    void RefuseChosenFile(const std::string& trackFile, const TFileId& chosen);
+    void OpenTrackFile(TUntypedFile& output, const std::string& trackFile, const TUntypedFile& input);
     int64_t CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t start, int64_t requested, int64_t expected,
                        const std::string& trackFile);
     void AddVideo(const TVideo& video);

@@ -219,19 +219,19 @@ TEST_F(WindowEngineTest, NumbersGoOnAcrossBothRunsAndTheChosenFileStays)
     WriteAll(chosen, data);
     RunOn(chosen);
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Text, "Die Track-Datei " + chosen + " ist die gewählte Datei " + chosen +
-                                 " und wird nicht überschrieben.");
+    EXPECT_EQ(Boxes[0].Text, "Die Track-Datei " + chosen + " ist die gewählte Datei " + chosen + ": nichts geschrieben.");
     EXPECT_EQ(ReadAll(chosen), data);
 
-    // The engine's errors name the Track file by the name it was to get.
+    // A Track file that fails names the number it was to get; the one
+    // refused before is not used up.
     Boxes.clear();
     {
         FileSizeLimit full(1000);
         RunOn(file);
     }
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Text, "Track-Datei kann nicht geschrieben werden: " + Out + "/Track006.bik (Datei zu groß)");
-    EXPECT_EQ(Entries(Out).size(), 5u); // and no folder of the engine's is left
+    EXPECT_EQ(Boxes[0].Text, "Track-Datei kann nicht geschrieben werden: " + Out + "/Track005.bik (Datei zu groß)");
+    EXPECT_EQ(Entries(Out).size(), 5u); // and nothing half-written is left
 }
 
 // The unknown version's question on the engine, as the editor's run asks it:
