@@ -37,10 +37,18 @@ void TCarveRun::Found(const TVideo& video)
     FForm.AddVideo(video);
 }
 
+// The engine reports after every read of 64 KiB; the window is served a
+// few dozen times a second, which keeps it responsive at a fraction of the
+// cost.
 void TCarveRun::Progress(int64_t done, int64_t total)
 {
-    FForm.ShowProgress(done, total);
     try {
+        if (FSinceMessages.isValid() && FSinceMessages.elapsed() < 20) {
+            FForm.CheckEnd();
+            return;
+        }
+        FSinceMessages.start();
+        FForm.ShowProgress(done, total);
         FForm.ProcessMessages();
     } catch (const ETerminated& e) {
         throw TCarveStopped(e.Signal); // the engine's way to stop

@@ -5,6 +5,8 @@
 // take the window's numbers, which go on across files and runs.
 #include "RunListener.h"
 
+#include <QElapsedTimer>
+
 class TMainForm;
 
 class TCarveRun : public TRunListener {
@@ -22,4 +24,5 @@ public:
 private:
     TMainForm& FForm;
     bool FExact;
+    QElapsedTimer FSinceMessages; // since the window was last served
 };

@@ -339,6 +339,11 @@ void TMainForm::Run(const std::function<TStep()>& first)
 void TMainForm::ProcessMessages()
 {
     Application().ProcessMessages();
+    CheckEnd();
+}
+
+void TMainForm::CheckEnd()
+{
     CheckTerminated();
     if (FEndRequested) throw ETerminated(0); // no signal: the window was closed
 }

@@ -96,6 +96,9 @@ private:
     void CreateComponents();
     void StartRun();
     void ProcessMessages();
+    // Raises ETerminated once the program is to end (a signal, or the window
+    // closed during a run).
+    void CheckEnd();
     TStep FirstSearch();
     int64_t ProbeChosenFile();
     void LockOutputFolder();
