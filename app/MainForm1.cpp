@@ -151,8 +151,8 @@ void TMainForm::CreateComponents()
     EndBtn = Place(new QPushButton("&Beenden", this), "EndBtn", 184, 8, 75, 25, true);
     ExactCut = Place(new QCheckBox("E&xakt", this), "ExactCut", 105, 12, 60, 17, true);
     ExactCut->setToolTip("Aus: jedes Video bis zur nächsten Signatur seiner Version, in ganzen 2048-Byte-Blöcken.\n"
-                         "An: genau die Länge aus dem Header (BIK und KB2); ungültige Kandidaten werden mit ihrem "
-                         "Grund übersprungen.");
+                         "An: jedes Video genau so lang, wie sein Header sagt (auch Bink 2); ungültige Kandidaten "
+                         "werden mit ihrem Grund übersprungen.");
     ExactCut->setChecked(Settings().value(ExactCutKey, false).toBool());
     VideoList = new TVideoList(this);
     VideoList->hide();
