@@ -2,7 +2,9 @@
 // through the real canvas, its settings reach the editor and give the
 // keyboard back, its menus open, find, go to and guard unsaved changes, and
 // its title and status bar follow the editor.
+#include "Numbers.h"
 #include "TestSupport.h"
+#include "ViewerOptions.h"
 #include "ViewerStatusBar.h"
 #include "ViewerWindow.h"
 
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProcess>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyleOptionSpinBox>
@@ -511,4 +514,151 @@ TEST_F(ViewerTest, StatusBarStaysReadableInANarrowWindow)
     ProcessEvents();
     EXPECT_EQ(Field("position"), "Position 0x7FFFFFFE (2147483646)");
     EXPECT_EQ(Field("selection"), "Auswahl 0x1–0x7FFFFFFE (2147483646 Bytes)");
+}
+
+TEST(ViewerOptions, AnswerLikeTheOtherProgramsWithoutAWindow)
+{
+    const struct {
+        QStringList Args;
+        int Exit;
+        QString Out; // the start of what is printed on stdout, or of stderr for Exit 2
+    } cases[] = {
+        {{"--help"}, 0, "Aufruf: reeltrawl-view [--offset N [--length M]] [DATEI]\n"},
+        {{"--version"}, 0, "reeltrawl-view " REELTRAWL_VERSION "\n"},
+        {{"--bogus"}, 2, "reeltrawl-view: unbekannte Option --bogus\nAufruf:"},
+        {{"--length", "4", "file"}, 2, "reeltrawl-view: --length ohne --offset\n"},
+        {{"a", "b"}, 2, "reeltrawl-view: nur eine Datei\n"},
+    };
+    for (const auto& c : cases) {
+        QProcess viewer;
+        viewer.start(REELTRAWL_VIEW, c.Args);
+        ASSERT_TRUE(viewer.waitForFinished(10000)) << c.Args.join(' ').toStdString();
+        EXPECT_EQ(viewer.exitCode(), c.Exit) << c.Args.join(' ').toStdString();
+        const QString out = c.Exit == 0 ? viewer.readAllStandardOutput() : viewer.readAllStandardError();
+        EXPECT_TRUE(out.startsWith(c.Out)) << out.toStdString();
+    }
+
+    // After "--" a name that starts with a dash is a file.
+    const char* args[] = {"reeltrawl-view", "--offset", "0x10", "--length=4", "--", "--help"};
+    TViewerOptions options;
+    EXPECT_EQ(ParseViewerOptions(6, (char**)args, options), -1);
+    EXPECT_EQ(options.File, "--help");
+    EXPECT_EQ(options.Offset, "0x10");
+    EXPECT_EQ(options.Length, "4");
+}
+
+TEST_F(ViewerTest, OpensAtAPlaceAndSelectsItsLength)
+{
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", Bytes(100, 0))));
+    THexEditor& editor = *Window.Editor();
+    const struct {
+        QString Offset, Length;
+        int Cursor, Count;   // Cursor -1: refused with a message containing Message
+        std::string Message;
+    } cases[] = {
+        {"0x10", "4", 16, 4, ""},
+        {"20", "", 20, 0, ""},
+        {"99", "1", 99, 1, ""},
+        {"0x10", "0x100", -1, 0, "Länge 0x100 reicht über das Dokumentende: ab 0x10 folgen noch 84 Bytes"},
+        {"100", "", -1, 0, "außerhalb des Dokuments"},
+        {"abc", "", -1, 0, "„abc“ ist kein Offset"},
+        {"1", "x", -1, 0, "„x“ ist keine Länge"},
+    };
+    for (const auto& c : cases) {
+        editor.SetSelStart(50);
+        Boxes->Messages.clear();
+        Window.ShowPlace(c.Offset, c.Length);
+        if (c.Cursor < 0) {
+            ASSERT_EQ(Boxes->Messages.size(), 1u) << c.Offset.toStdString();
+            EXPECT_NE(Boxes->Messages[0].find(c.Message), std::string::npos) << Boxes->Messages[0];
+            EXPECT_EQ(editor.GetCursorPos(), 50);
+            continue;
+        }
+        EXPECT_TRUE(Boxes->Messages.empty()) << c.Offset.toStdString();
+        EXPECT_EQ(editor.GetCursorPos(), c.Cursor) << c.Offset.toStdString();
+        EXPECT_EQ(editor.SelCount(), c.Count) << c.Offset.toStdString();
+    }
+}
+
+// Typing into an empty file in insert mode leaves the editor's selected
+// placeholder 00 at the end; nobody typed it, so it is neither saved nor
+// counted, and typing goes on from it.
+TEST_F(ViewerTest, SavesWhatWasTypedWithoutThePlaceholder)
+{
+    const std::string path = Dir.Write("empty.bin", {});
+    ASSERT_TRUE(Window.OpenFile(path));
+    THexEditor& editor = *Window.Editor();
+    Window.findChild<QCheckBox*>("allowInsertMode")->setChecked(true);
+    uint16_t insertKey = VK_INSERT;
+    editor.KeyDown(insertKey, {});
+    auto type = [&](const char* digits) {
+        for (const char* d = digits; *d; ++d) editor.WMChar((uint8_t)*d);
+        ProcessEvents();
+    };
+    type("414243");
+    ASSERT_EQ(editor.DataSize(), 4) << "the editor keeps its placeholder";
+    EXPECT_EQ(Field("size"), "3 Bytes");
+    EXPECT_EQ(Field("selection"), "Keine Auswahl");
+
+    Action("Datei", "Speichern")->trigger();
+    EXPECT_EQ(ReadAll(path), Bytes({0x41, 0x42, 0x43}));
+    EXPECT_EQ(Window.windowTitle(), "empty.bin – Reeltrawl-Ansicht");
+
+    // A 00 that was typed is saved; the placeholder after it is not.
+    type("4400");
+    Action("Datei", "Speichern")->trigger();
+    EXPECT_EQ(ReadAll(path), Bytes({0x41, 0x42, 0x43, 0x44, 0x00}));
+    EXPECT_EQ(Field("size"), "5 Bytes");
+    // Once overwritten, the last byte is typed.
+    uint16_t key = VK_INSERT;
+    editor.KeyDown(key, {});
+    type("7F");
+    Action("Datei", "Speichern")->trigger();
+    EXPECT_EQ(ReadAll(path), Bytes({0x41, 0x42, 0x43, 0x44, 0x00, 0x7F}));
+}
+
+TEST_F(ViewerTest, SearchRefusesWhatItCannotFind)
+{
+    Bytes data(64, 0);
+    data[10] = 0xFC; // "ü" in ANSI
+    data[20] = 0x81; // "ü" in the OEM set, which ASCII does not show
+    data[30] = 0x42;
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", data)));
+    THexEditor& editor = *Window.Editor();
+    const struct {
+        TTranslationType Set;
+        TFindQuery Query;
+        int Match; // -1: refused with Message
+        std::string Message;
+    } cases[] = {
+        {ttAnsi, {"ü", false}, 10, ""},
+        {ttDos8, {"ü", false}, 20, ""},
+        {ttASCII, {"ü", false}, -1, "Das Zeichen „ü“ gibt es im Zeichensatz ASCII nicht"},
+        {ttEBCDIC, {"ü", false}, -1, "Das Zeichen „ü“ gibt es im Zeichensatz EBCDIC nicht"},
+        {ttAnsi, {"Ω", false}, -1, "Das Zeichen „Ω“ gibt es im Zeichensatz ANSI nicht"},
+        {ttAnsi, {"42", true}, 30, ""},
+        {ttAnsi, {"4 2", true}, -1, "„4 2“ sind keine Hex-Bytes: „4“ ist kein ganzes Byte"},
+        {ttAnsi, {"424", true}, -1, "„424“ ist kein ganzes Byte"},
+        {ttAnsi, {"", false}, -1, "Nichts eingegeben: der Suchbegriff ist leer"},
+        {ttAnsi, {"  ", true}, -1, "Nichts eingegeben: der Suchbegriff ist leer"},
+    };
+    for (const auto& c : cases) {
+        Window.findChild<QComboBox*>("translation")->setCurrentIndex(c.Set);
+        editor.SetSelStart(0);
+        Boxes->Messages.clear();
+        Dialogs->Finds.push_back(c.Query);
+        Action("Bearbeiten", "Suchen...")->trigger();
+        ProcessEvents();
+        const std::string what = c.Query.Text.toStdString();
+        if (c.Match >= 0) {
+            EXPECT_TRUE(Boxes->Messages.empty()) << what;
+            EXPECT_EQ(editor.GetCursorPos(), c.Match) << what;
+            EXPECT_EQ(editor.SelCount(), 1) << what;
+            const std::string at = HexOffset(c.Match).toStdString();
+            EXPECT_EQ(Field("selection"), "Auswahl " + at + "–" + at + " (1 Byte)");
+        } else {
+            ASSERT_EQ(Boxes->Messages.size(), 1u) << what;
+            EXPECT_NE(Boxes->Messages[0].find(c.Message), std::string::npos) << Boxes->Messages[0];
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "HexEditor.h"
+#include "TypedInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +12,7 @@
 TSettingsBar::TSettingsBar(THexEditor& editor, QWidget* parent) : QToolBar("Ansicht", parent), FEditor(editor)
 {
     setMovable(false);
-    AddChoice("Zeichensatz", "translation", {"ANSI", "DOS (OEM)", "ASCII", "Macintosh", "EBCDIC"},
+    AddChoice("Zeichensatz", "translation", CharacterSetNames(),
               FEditor.Translation(), [this](int i) { FEditor.SetTranslation((TTranslationType)i); });
     AddChoice("Offset", "offsetDisplay", {"Hexadezimal", "Dezimal", "Oktal", "Keiner"}, FEditor.OffsetDisplay(),
               [this](int i) { FEditor.SetOffsetDisplay((TOffsetDisplayStyle)i); });

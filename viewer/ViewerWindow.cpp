@@ -2,9 +2,12 @@
 
 #include "Application.h"
 #include "EditNames.h"
+#include "EditorSelection.h"
 #include "Exceptions.h"
 #include "Files.h"
 #include "HexEditor.h"
+#include "Numbers.h"
+#include "Placeholder.h"
 #include "SettingsBar.h"
 #include "TypedInput.h"
 #include "ViewerStatusBar.h"
@@ -16,7 +19,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // The first local file among dropped data; empty when there is none.
@@ -25,6 +30,18 @@ QString DroppedFile(const QMimeData* data)
     for (const QUrl& url : data->urls())
         if (url.isLocalFile()) return url.toLocalFile();
     return {};
+}
+
+// Ends the saved file at size and puts that on disk.
+void CutFile(const std::string& fileName, int size)
+{
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool done = fd >= 0 && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    if (!done)
+        throw Exception("Datei kann nicht gespeichert werden: " + fileName + " (" +
+                        InOutErrorText(InOutCodeFromErrno(err)) + ")");
 }
 } // namespace
 
@@ -98,6 +115,20 @@ bool TViewerWindow::OpenFile(const std::string& fileName)
     return loaded;
 }
 
+void TViewerWindow::ShowPlace(const QString& offset, const QString& length)
+{
+    Guarded([&] {
+        const int first = ParseOffset(offset, FEditor->DataSize());
+        const qulonglong count = length.isEmpty() ? 0 : ParseNumber(length, "keine Länge");
+        const int left = FEditor->DataSize() - first;
+        if (count > (qulonglong)left)
+            throw Exception("Länge " + length.trimmed().toStdString() + " reicht über das Dokumentende: ab " +
+                            HexOffset(first).toStdString() + " folgen noch " + ByteCount(left).toStdString());
+        SelectBytes(*FEditor, first, (int)count);
+    });
+    StateChanged();
+}
+
 void TViewerWindow::OpenClick()
 {
     std::string fileName;
@@ -130,6 +161,7 @@ bool TViewerWindow::SaveTo(const std::string& fileName)
     bool saved = false;
     Guarded([&] {
         FEditor->SaveToFile(fileName);
+        if (EndsInPlaceholder(*FEditor)) CutFile(fileName, TypedSize(*FEditor));
         saved = true;
     });
     if (saved) FFileName = fileName;
@@ -176,10 +208,10 @@ void TViewerWindow::FindNextClick()
 
 void TViewerWindow::FindFrom(int pos)
 {
-    if (FFindQuery.Text.isEmpty()) return;
     Guarded([&] {
         const bool text = !FFindQuery.Hex;
-        std::vector<uint8_t> pattern = text ? AnsiBytes(FFindQuery.Text) : ParseHexBytes(FFindQuery.Text);
+        std::vector<uint8_t> pattern =
+            text ? TextBytes(FFindQuery.Text, FEditor->Translation()) : ParseHexBytes(FFindQuery.Text);
         const int count = (int)pattern.size();
         // Case is matched exactly: the editor folds case by ANSI rules, which
         // would mix up letters in the other character sets.
@@ -190,10 +222,7 @@ void TViewerWindow::FindFrom(int pos)
                                      Application().Title, MB_OK);
             return;
         }
-        FEditor->SetSelStart(hit);
-        // In insert mode a selection ends before the byte it is extended to.
-        const int last = hit + count - 1;
-        FEditor->SetSelEnd(FEditor->IsInsertMode() && last + 1 < FEditor->DataSize() ? last + 1 : last);
+        SelectBytes(*FEditor, hit, count);
     });
     FEditor->setFocus();
 }

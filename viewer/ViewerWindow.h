@@ -26,6 +26,9 @@ public:
     // Shows the file once unsaved changes are dealt with; false with a message
     // box when it cannot be read, or when the user stays with the document.
     bool OpenFile(const std::string& fileName);
+    // Puts the cursor on the offset and selects length bytes from there, both
+    // as typed (hex with 0x or decimal); a message box says what is wrong.
+    void ShowPlace(const QString& offset, const QString& length);
     // Asks for a file through the application's interaction.
     void OpenClick();
 
