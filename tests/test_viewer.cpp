@@ -2,6 +2,7 @@
 // through the real canvas, its settings reach the editor and give the
 // keyboard back, its menus open, find, go to and guard unsaved changes, and
 // its title and status bar follow the editor.
+#include "EditorSelection.h"
 #include "Numbers.h"
 #include "TestSupport.h"
 #include "ViewerOptions.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -660,5 +662,105 @@ TEST_F(ViewerTest, SearchRefusesWhatItCannotFind)
             ASSERT_EQ(Boxes->Messages.size(), 1u) << what;
             EXPECT_NE(Boxes->Messages[0].find(c.Message), std::string::npos) << Boxes->Messages[0];
         }
+    }
+}
+
+// Copy and paste through the clipboard in both panes and both modes; each
+// paste and cut is one edit that one Rückgängig takes back.
+TEST_F(ViewerTest, CopyAndPasteRoundTripsThroughTheClipboard)
+{
+    const Bytes original = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
+    const std::string path = Dir.Write("doc.bin", original);
+    ASSERT_TRUE(Window.OpenFile(path));
+    THexEditor& editor = *Window.Editor();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    auto bytes = [&] {
+        Bytes b((size_t)editor.DataSize());
+        editor.ReadBuffer(b.data(), 0, (int)b.size());
+        return b;
+    };
+    auto run = [&](const QString& menu, const QString& text) {
+        Action(menu, text)->trigger();
+        ProcessEvents();
+    };
+    auto undo = [&] { run("Bearbeiten", "Rückgängig"); };
+
+    // Hex pane, overwrite mode: hex digits out, the same bytes in at the cursor.
+    SelectBytes(editor, 1, 3);
+    run("Bearbeiten", "Kopieren");
+    EXPECT_EQ(clipboard->text(), "42 43 44");
+    editor.SetSelStart(5);
+    run("Bearbeiten", "Einfügen");
+    EXPECT_EQ(bytes(), Bytes({'A', 'B', 'C', 'D', 'E', 'B', 'C', 'D'}));
+    undo();
+    EXPECT_EQ(bytes(), original);
+    EXPECT_FALSE(editor.CanUndo());
+
+    // Character pane: text out; in insert mode it goes in before the cursor.
+    uint16_t tab = VK_TAB;
+    editor.KeyDown(tab, {});
+    ASSERT_TRUE(editor.InCharPane());
+    SelectBytes(editor, 6, 2);
+    run("Bearbeiten", "Kopieren");
+    EXPECT_EQ(clipboard->text(), "GH");
+    Window.findChild<QCheckBox*>("allowInsertMode")->setChecked(true);
+    uint16_t insert = VK_INSERT;
+    editor.KeyDown(insert, {});
+    editor.SetSelStart(1);
+    run("Bearbeiten", "Einfügen");
+    EXPECT_EQ(bytes(), Bytes({'A', 'G', 'H', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}));
+    undo();
+    EXPECT_EQ(bytes(), original);
+
+    // Cut is an insert-mode edit too.
+    SelectBytes(editor, 2, 2);
+    run("Bearbeiten", "Ausschneiden");
+    EXPECT_EQ(clipboard->text(), "CD");
+    EXPECT_EQ(bytes(), Bytes({'A', 'B', 'E', 'F', 'G', 'H'}));
+    undo();
+    EXPECT_EQ(bytes(), original);
+
+    // The other formats.
+    SelectBytes(editor, 0, 3);
+    Action("Bearbeiten", "Kopieren als")->menu()->actions()[0]->trigger();
+    EXPECT_EQ(clipboard->text(), "const unsigned char data[3] = {\n    0x41, 0x42, 0x43\n};\n");
+    Action("Bearbeiten", "Kopieren als")->menu()->actions()[1]->trigger();
+    EXPECT_EQ(clipboard->text(), "414243");
+    EXPECT_TRUE(Boxes->Messages.empty());
+}
+
+TEST_F(ViewerTest, PasteAndCutSayWhyTheyCannot)
+{
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", Bytes(8, 0x41))));
+    THexEditor& editor = *Window.Editor();
+    const struct {
+        QString Clipboard;
+        bool CharPane;
+        TTranslationType Set;
+        const char* Command;
+        std::string Message;
+    } cases[] = {
+        {"xyz", false, ttAnsi, "Einfügen", "„xyz“ sind keine Hex-Bytes"},
+        {"4 1", false, ttAnsi, "Einfügen", "„4“ ist kein ganzes Byte"},
+        {"", false, ttAnsi, "Einfügen", "Die Zwischenablage enthält keinen Text zum Einfügen"},
+        {"41 42 43 44", false, ttAnsi, "Einfügen",
+         "Das Einfügen von 4 Bytes ab 0x6 reicht über das Dokumentende (dort folgen noch 2 Bytes)"},
+        {"ü", true, ttASCII, "Einfügen", "Das Zeichen „ü“ gibt es im Zeichensatz ASCII nicht"},
+        {"", false, ttAnsi, "Ausschneiden", "Ausschneiden ändert die Größe und geht nur im Einfügemodus (Einfg)"},
+    };
+    for (const auto& c : cases) {
+        Window.findChild<QComboBox*>("translation")->setCurrentIndex(c.Set);
+        if (editor.InCharPane() != c.CharPane) {
+            uint16_t tab = VK_TAB;
+            editor.KeyDown(tab, {});
+        }
+        SelectBytes(editor, 6, std::string(c.Command) == "Ausschneiden" ? 2 : 0);
+        QGuiApplication::clipboard()->setText(c.Clipboard);
+        Boxes->Messages.clear();
+        Action("Bearbeiten", c.Command)->trigger();
+        ASSERT_EQ(Boxes->Messages.size(), 1u) << c.Clipboard.toStdString();
+        EXPECT_NE(Boxes->Messages[0].find(c.Message), std::string::npos) << Boxes->Messages[0];
+        EXPECT_EQ(editor.DataSize(), 8);
+        EXPECT_FALSE(editor.Modified());
     }
 }

@@ -30,6 +30,7 @@ void TSettingsBar::Apply(const std::function<void()>& change)
 {
     Guarded(change);
     FEditor.setFocus();
+    emit Changed();
 }
 
 void TSettingsBar::AddLabel(const QString& text)

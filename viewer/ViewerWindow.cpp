@@ -1,11 +1,13 @@
 #include "ViewerWindow.h"
 
 #include "Application.h"
+#include "ClipboardCommands.h"
 #include "EditNames.h"
 #include "EditorSelection.h"
 #include "Exceptions.h"
 #include "Files.h"
 #include "HexEditor.h"
+#include "InspectorPanel.h"
 #include "Numbers.h"
 #include "Placeholder.h"
 #include "SettingsBar.h"
@@ -52,7 +54,10 @@ TViewerWindow::TViewerWindow(QWidget* parent)
     FEditor->Loaded();
     setCentralWidget(FEditor);
     BuildMenus();
-    addToolBar(new TSettingsBar(*FEditor, this));
+    auto* settings = new TSettingsBar(*FEditor, this);
+    addToolBar(settings);
+    connect(settings, &TSettingsBar::Changed, this, &TViewerWindow::StateChanged);
+    AddPanel(FInspector = new TInspectorPanel(*FEditor, this), Qt::RightDockWidgetArea);
     setStatusBar(FStatus);
     setAcceptDrops(true);
     FEditor->OnStateChanged = [this](QObject*) { StateChanged(); };
@@ -66,6 +71,12 @@ TViewerWindow::~TViewerWindow() = default;
 void TViewerWindow::SetDialogs(std::unique_ptr<TViewerDialogs> dialogs)
 {
     FDialogs = std::move(dialogs);
+}
+
+void TViewerWindow::AddPanel(QDockWidget* panel, Qt::DockWidgetArea area)
+{
+    addDockWidget(area, panel);
+    FPanels->addAction(panel->toggleViewAction());
 }
 
 void TViewerWindow::BuildMenus()
@@ -83,9 +94,20 @@ void TViewerWindow::BuildMenus()
     FRedo = edit->addAction("&Wiederholen", this, [this] { Edit([this] { FEditor->Redo(); }); });
     FRedo->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
     edit->addSeparator();
+    edit->addAction("&Ausschneiden", QKeySequence::Cut, this, [this] { Edit([this] { CutSelection(*FEditor); }); });
+    edit->addAction("&Kopieren", QKeySequence::Copy, this,
+                    [this] { Guarded([this] { CopySelection(*FEditor, TCopyFormat::Pane); }); });
+    QMenu* copyAs = edit->addMenu("Kopieren &als");
+    copyAs->addAction("&C-Array", this, [this] { Guarded([this] { CopySelection(*FEditor, TCopyFormat::CArray); }); });
+    copyAs->addAction("&Hex-Zeichenkette", this,
+                      [this] { Guarded([this] { CopySelection(*FEditor, TCopyFormat::HexString); }); });
+    edit->addAction("&Einfügen", QKeySequence::Paste, this, [this] { Edit([this] { PasteClipboard(*FEditor); }); });
+    edit->addSeparator();
     edit->addAction("&Suchen...", QKeySequence("Ctrl+F"), this, &TViewerWindow::FindClick);
     edit->addAction("&Weitersuchen", QKeySequence("F3"), this, &TViewerWindow::FindNextClick);
     edit->addAction("&Gehe zu...", QKeySequence("Ctrl+G"), this, &TViewerWindow::GoToClick);
+
+    FPanels = menuBar()->addMenu("&Ansicht");
 }
 
 bool TViewerWindow::OpenFile(const std::string& fileName)
@@ -246,4 +268,5 @@ void TViewerWindow::StateChanged()
     FUndo->setEnabled(FEditor->CanUndo());
     FUndo->setText(FEditor->CanUndo() ? "&Rückgängig: " + EditName(FEditor->UndoDescription()) : "&Rückgängig");
     FRedo->setEnabled(FEditor->CanRedo());
+    FInspector->Follow();
 }

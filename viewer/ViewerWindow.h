@@ -11,6 +11,9 @@
 #include <QMainWindow>
 
 class QAction;
+class QDockWidget;
+class QMenu;
+class TInspectorPanel;
 class THexEditor;
 class TViewerStatusBar;
 
@@ -39,6 +42,8 @@ protected:
 
 private:
     void BuildMenus();
+    // Docks a panel and offers it in the Ansicht menu.
+    void AddPanel(QDockWidget* panel, Qt::DockWidgetArea area);
     // True when the document may be replaced: unchanged, saved or discarded.
     bool MayLeaveDocument();
     // Saves to the document's file, or asks for one; false when not saved.
@@ -63,4 +68,6 @@ private:
     QString FOffsetText;
     QAction* FUndo = nullptr;
     QAction* FRedo = nullptr;
+    QMenu* FPanels = nullptr;
+    TInspectorPanel* FInspector = nullptr;
 };
