@@ -4,6 +4,7 @@
 // its title and status bar follow the editor.
 #include "EditorSelection.h"
 #include "Numbers.h"
+#include "SteppedWork.h"
 #include "TestSupport.h"
 #include "ViewerOptions.h"
 #include "ViewerStatusBar.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QImage>
@@ -27,6 +29,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyleOptionSpinBox>
@@ -103,6 +106,13 @@ int BluePixels(const QImage& image)
 
 class ViewerTest : public ::testing::Test {
 protected:
+    // The window keeps its size and panels in the user's settings; the
+    // tests keep theirs in a folder of their own, emptied after each test.
+    static void SetUpTestSuite()
+    {
+        static TempDir settings;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settings.Path()));
+    }
     void SetUp() override
     {
         auto interaction = std::make_unique<TScripted>();
@@ -114,7 +124,11 @@ protected:
         Window.show();
         ProcessEvents();
     }
-    void TearDown() override { Application().SetInteraction(std::move(FPrevious)); }
+    void TearDown() override
+    {
+        Application().SetInteraction(std::move(FPrevious));
+        QSettings("Reeltrawl", "reeltrawl-view").clear();
+    }
 
     // The action of a menu, found by the texts the user reads up to a colon.
     QAction* Action(const QString& menu, const QString& text)
@@ -763,4 +777,54 @@ TEST_F(ViewerTest, PasteAndCutSayWhyTheyCannot)
         EXPECT_EQ(editor.DataSize(), 8);
         EXPECT_FALSE(editor.Modified());
     }
+}
+
+// A search through a document of several slices runs from the event loop,
+// shows how far it got, stops on Esc, and finds the match one Find would.
+TEST_F(ViewerTest, LongSearchGoesInStepsAndEscStopsIt)
+{
+    const int at = (10 << 20) - 100;
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("big.bin", WithSignatures(10 << 20, {{at, "BIKi"}}))));
+    ShowActive();
+    THexEditor& editor = *Window.Editor();
+    auto* work = Window.findChild<TSteppedWork*>("searchWork");
+    work->SetTurn(0);
+    auto search = [&] {
+        editor.SetSelStart(0);
+        Dialogs->Finds.push_back({"42 49 4B 69", true});
+        Action("Bearbeiten", "Suchen...")->trigger();
+    };
+
+    search();
+    ASSERT_TRUE(work->Running());
+    EXPECT_EQ(Field("work"), "Suche „42 49 4B 69“: 40 % – Esc bricht ab");
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(work->Running());
+    EXPECT_EQ(Field("work"), "Suche abgebrochen");
+    EXPECT_EQ(editor.SelCount(), 0);
+
+    search();
+    while (work->Running()) ProcessEvents();
+    EXPECT_EQ(Field("work"), "");
+    EXPECT_EQ(editor.GetSelStart(), at);
+    EXPECT_EQ(editor.SelCount(), 4);
+    EXPECT_TRUE(Boxes->Messages.empty());
+}
+
+TEST_F(ViewerTest, RemembersItsSizeAndPanels)
+{
+    const QStringList panels = {"videos", "header", "inspector"};
+    for (const QString& name : panels) EXPECT_TRUE(Window.findChild<QDockWidget*>(name)->isVisible()) << name.toStdString();
+    Window.resize(900, 560);
+    Window.findChild<QDockWidget*>("inspector")->close();
+    ProcessEvents();
+    ASSERT_TRUE(Window.close());
+
+    TViewerWindow again;
+    again.show();
+    ProcessEvents();
+    EXPECT_EQ(again.size(), QSize(900, 560));
+    EXPECT_FALSE(again.findChild<QDockWidget*>("inspector")->isVisible());
+    EXPECT_TRUE(again.findChild<QDockWidget*>("videos")->isVisible());
+    EXPECT_TRUE(again.findChild<QDockWidget*>("header")->isVisible());
 }

@@ -3,24 +3,19 @@
 #include "DataInspection.h"
 #include "HexEditor.h"
 #include "Numbers.h"
+#include "PanelTable.h"
 
 #include <algorithm>
 
-#include <QHeaderView>
 #include <QTableWidget>
 
 TInspectorPanel::TInspectorPanel(THexEditor& editor, QWidget* parent)
-    : QDockWidget("Wert", parent), FEditor(editor), FTable(new QTableWidget(this))
+    : QDockWidget("Wert", parent), FEditor(editor), FTable(NewPanelTable("inspectorTable", {"Typ", "Little-Endian", "Big-Endian"}, this))
 {
     setObjectName("inspector");
-    FTable->setObjectName("inspectorTable");
-    FTable->setColumnCount(3);
-    FTable->setHorizontalHeaderLabels({"Typ", "Little-Endian", "Big-Endian"});
-    FTable->verticalHeader()->hide();
-    FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The values follow the editor's cursor; the keyboard stays there.
     FTable->setFocusPolicy(Qt::NoFocus);
-    FTable->horizontalHeader()->setStretchLastSection(true);
-    setWidget(FTable);
+    SetPanelBody(this, nullptr, FTable);
     Follow();
 }
 

@@ -11,6 +11,7 @@
 
 TSettingsBar::TSettingsBar(THexEditor& editor, QWidget* parent) : QToolBar("Ansicht", parent), FEditor(editor)
 {
+    setObjectName("settings");
     setMovable(false);
     AddChoice("Zeichensatz", "translation", CharacterSetNames(),
               FEditor.Translation(), [this](int i) { FEditor.SetTranslation((TTranslationType)i); });

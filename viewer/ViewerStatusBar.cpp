@@ -25,7 +25,8 @@ TStatusFacts StatusFactsOf(THexEditor& e)
 
 TViewerStatusBar::TViewerStatusBar(QWidget* parent)
     : QStatusBar(parent), FSize(AddField("size")), FPosition(AddField("position")),
-      FSelection(AddField("selection")), FMode(AddField("mode")), FUnsaved(AddField("unsaved"))
+      FSelection(AddField("selection")), FMode(AddField("mode")), FUnsaved(AddField("unsaved")),
+      FWork(AddField("work"))
 {
     setSizeGripEnabled(false);
 }
@@ -52,4 +53,9 @@ void TViewerStatusBar::Show(const TStatusFacts& f)
     if (f.Insert) FMode->SetTexts("Einfügen", "EINFG");
     else FMode->SetTexts("Überschreiben", "ÜB");
     FUnsaved->SetTexts(f.Modified ? "Ungespeicherte Änderungen" : "", f.Modified ? "Geändert" : "");
+}
+
+void TViewerStatusBar::ShowWork(const QString& text)
+{
+    FWork->SetTexts(text, text);
 }

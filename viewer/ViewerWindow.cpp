@@ -6,12 +6,16 @@
 #include "EditorSelection.h"
 #include "Exceptions.h"
 #include "Files.h"
+#include "DocumentSearch.h"
+#include "HeaderPanel.h"
 #include "HexEditor.h"
 #include "InspectorPanel.h"
 #include "Numbers.h"
 #include "Placeholder.h"
 #include "SettingsBar.h"
+#include "SteppedWork.h"
 #include "TypedInput.h"
+#include "VideosPanel.h"
 #include "ViewerStatusBar.h"
 
 #include <QCloseEvent>
@@ -20,12 +24,17 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSettings>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+// Where the window's size and panels are kept: ~/.config/Reeltrawl/reeltrawl-view.conf
+const char* const SettingsOwner = "Reeltrawl";
+const char* const SettingsName = "reeltrawl-view";
+
 // The first local file among dropped data; empty when there is none.
 QString DroppedFile(const QMimeData* data)
 {
@@ -49,20 +58,29 @@ void CutFile(const std::string& fileName, int size)
 
 TViewerWindow::TViewerWindow(QWidget* parent)
     : QMainWindow(parent), FEditor(new THexEditor(this)), FStatus(new TViewerStatusBar(this)),
-      FDialogs(std::make_unique<TQtViewerDialogs>(this))
+      FDialogs(std::make_unique<TQtViewerDialogs>(this)), FSearchWork(new TSteppedWork(this))
 {
+    FSearchWork->setObjectName("searchWork");
     FEditor->Loaded();
     setCentralWidget(FEditor);
     BuildMenus();
-    auto* settings = new TSettingsBar(*FEditor, this);
-    addToolBar(settings);
-    connect(settings, &TSettingsBar::Changed, this, &TViewerWindow::StateChanged);
+    auto* bar = new TSettingsBar(*FEditor, this);
+    addToolBar(bar);
+    connect(bar, &TSettingsBar::Changed, this, &TViewerWindow::StateChanged);
+    AddPanel(FVideos = new TVideosPanel(*FEditor, this), Qt::BottomDockWidgetArea);
+    AddPanel(FHeader = new THeaderPanel(*FEditor, this), Qt::RightDockWidgetArea);
     AddPanel(FInspector = new TInspectorPanel(*FEditor, this), Qt::RightDockWidgetArea);
+    connect(FVideos, &TVideosPanel::Changed, this, &TViewerWindow::FollowVideo);
+    connect(FSearchWork, &TSteppedWork::Progressed, this, &TViewerWindow::SearchProgressed);
+    connect(FSearchWork, &TSteppedWork::Finished, this, &TViewerWindow::SearchFinished);
     setStatusBar(FStatus);
     setAcceptDrops(true);
     FEditor->OnStateChanged = [this](QObject*) { StateChanged(); };
     StateChanged();
-    resize(1000, 640);
+    resize(1280, 800);
+    QSettings settings(SettingsOwner, SettingsName);
+    restoreGeometry(settings.value("window/geometry").toByteArray());
+    restoreState(settings.value("window/panels").toByteArray());
     FEditor->setFocus();
 }
 
@@ -105,6 +123,8 @@ void TViewerWindow::BuildMenus()
     edit->addSeparator();
     edit->addAction("&Suchen...", QKeySequence("Ctrl+F"), this, &TViewerWindow::FindClick);
     edit->addAction("&Weitersuchen", QKeySequence("F3"), this, &TViewerWindow::FindNextClick);
+    FStopSearch = edit->addAction("Suche a&bbrechen", QKeySequence("Esc"), FSearchWork, &TSteppedWork::Cancel);
+    FStopSearch->setEnabled(false);
     edit->addAction("&Gehe zu...", QKeySequence("Ctrl+G"), this, &TViewerWindow::GoToClick);
 
     FPanels = menuBar()->addMenu("&Ansicht");
@@ -132,6 +152,7 @@ bool TViewerWindow::OpenFile(const std::string& fileName)
     // A failed load leaves either the old document or an empty one.
     if (loaded) FFileName = fileName;
     else if (FEditor->DocName() == "Untitled") FFileName.clear();
+    if (loaded) FVideos->Rescan();
     StateChanged();
     FEditor->setFocus();
     return loaded;
@@ -200,8 +221,16 @@ void TViewerWindow::Edit(const std::function<void()>& step)
 
 void TViewerWindow::closeEvent(QCloseEvent* e)
 {
-    if (MayLeaveDocument()) e->accept();
-    else e->ignore();
+    if (!MayLeaveDocument()) {
+        e->ignore();
+        return;
+    }
+    FSearchWork->Cancel();
+    FVideos->Cancel();
+    QSettings settings(SettingsOwner, SettingsName);
+    settings.setValue("window/geometry", saveGeometry());
+    settings.setValue("window/panels", saveState());
+    e->accept();
 }
 
 void TViewerWindow::dragEnterEvent(QDragEnterEvent* e)
@@ -230,22 +259,43 @@ void TViewerWindow::FindNextClick()
 
 void TViewerWindow::FindFrom(int pos)
 {
+    FSearchWork->Cancel();
     Guarded([&] {
         const bool text = !FFindQuery.Hex;
         std::vector<uint8_t> pattern =
             text ? TextBytes(FFindQuery.Text, FEditor->Translation()) : ParseHexBytes(FFindQuery.Text);
-        const int count = (int)pattern.size();
-        // Case is matched exactly: the editor folds case by ANSI rules, which
-        // would mix up letters in the other character sets.
-        const int hit = FEditor->Find(pattern.data(), count, pos, FEditor->DataSize() - 1, false, text);
-        if (hit < 0) {
-            Application().MessageBox("„" + FFindQuery.Text.toStdString() + "“ kommt ab Position 0x" +
-                                         QString::number(pos, 16).toUpper().toStdString() + " nicht vor.",
-                                     Application().Title, MB_OK);
-            return;
-        }
-        SelectBytes(*FEditor, hit, count);
+        FSearch = std::make_unique<TDocumentSearch>(*FEditor, std::move(pattern), text, pos);
+        FSearchFrom = pos;
+        FStopSearch->setEnabled(true);
+        FSearchWork->Start([this] {
+            bool more = false; // a failed read ends the search with its message
+            Guarded([&] { more = FSearch->Step(); });
+            return more;
+        });
     });
+    FEditor->setFocus();
+}
+
+void TViewerWindow::SearchProgressed()
+{
+    FStatus->ShowWork(QString("Suche „%1“: %2 % – Esc bricht ab")
+                          .arg(FFindQuery.Text)
+                          .arg((int)(FSearch->Done() * 100)));
+}
+
+void TViewerWindow::SearchFinished(bool cancelled)
+{
+    FStopSearch->setEnabled(false);
+    FStatus->ShowWork(cancelled ? "Suche abgebrochen" : "");
+    if (cancelled) return;
+    const int hit = FSearch->Hit();
+    if (hit < 0) {
+        Application().MessageBox("„" + FFindQuery.Text.toStdString() + "“ kommt ab Position " +
+                                     HexOffset(FSearchFrom).toStdString() + " nicht vor.",
+                                 Application().Title, MB_OK);
+        return;
+    }
+    Guarded([&] { SelectBytes(*FEditor, hit, FSearch->Count()); });
     FEditor->setFocus();
 }
 
@@ -269,4 +319,13 @@ void TViewerWindow::StateChanged()
     FUndo->setText(FEditor->CanUndo() ? "&Rückgängig: " + EditName(FEditor->UndoDescription()) : "&Rückgängig");
     FRedo->setEnabled(FEditor->CanRedo());
     FInspector->Follow();
+    FollowVideo();
+}
+
+void TViewerWindow::FollowVideo()
+{
+    // The video under the cursor, else the one chosen in the list.
+    int index = FVideos->VideoAt(FEditor->GetCursorPos());
+    if (index < 0) index = FVideos->ChosenVideo();
+    FHeader->Show(index >= 0 ? &FVideos->Videos()[(size_t)index] : nullptr);
 }

@@ -13,7 +13,11 @@
 class QAction;
 class QDockWidget;
 class QMenu;
+class TDocumentSearch;
+class THeaderPanel;
 class TInspectorPanel;
+class TSteppedWork;
+class TVideosPanel;
 class THexEditor;
 class TViewerStatusBar;
 
@@ -54,8 +58,13 @@ private:
     void Edit(const std::function<void()>& step);
     void FindClick();
     void FindNextClick();
-    // Selects the next match of the last query at or after pos.
+    // Selects the next match of the last query at or after pos; a search
+    // through a large document goes on in steps, with its progress shown.
     void FindFrom(int pos);
+    void SearchProgressed();
+    void SearchFinished(bool cancelled);
+    // Shows the header of the video under the cursor, or chosen in the list.
+    void FollowVideo();
     void GoToClick();
     void StateChanged();
     QString DisplayName() const;
@@ -69,5 +78,11 @@ private:
     QAction* FUndo = nullptr;
     QAction* FRedo = nullptr;
     QMenu* FPanels = nullptr;
+    QAction* FStopSearch = nullptr;
     TInspectorPanel* FInspector = nullptr;
+    TVideosPanel* FVideos = nullptr;
+    THeaderPanel* FHeader = nullptr;
+    TSteppedWork* FSearchWork;
+    std::unique_ptr<TDocumentSearch> FSearch;
+    int FSearchFrom = 0;
 };
