@@ -38,5 +38,5 @@ void TInspectorPanel::Follow()
         }
     }
     setWindowTitle(size > 0 ? "Wert bei " + HexOffset(pos) : "Wert");
-    FTable->resizeColumnToContents(0);
+    FTable->resizeColumnsToContents();
 }

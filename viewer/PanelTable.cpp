@@ -12,6 +12,9 @@ QTableWidget* NewPanelTable(const char* name, const QStringList& heads, QWidget*
     table->setColumnCount(heads.size());
     table->setHorizontalHeaderLabels(heads);
     table->verticalHeader()->hide();
+    // Rows as tight as a list's, so that a panel shows many.
+    table->verticalHeader()->setMinimumSectionSize(table->fontMetrics().height() + 4);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);

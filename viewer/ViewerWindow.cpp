@@ -78,6 +78,9 @@ TViewerWindow::TViewerWindow(QWidget* parent)
     FEditor->OnStateChanged = [this](QObject*) { StateChanged(); };
     StateChanged();
     resize(1280, 800);
+    // The editor keeps most of the room until the user arranges otherwise.
+    resizeDocks({FVideos}, {190}, Qt::Vertical);
+    resizeDocks({FHeader, FInspector}, {430, 430}, Qt::Horizontal);
     QSettings settings(SettingsOwner, SettingsName);
     restoreGeometry(settings.value("window/geometry").toByteArray());
     restoreState(settings.value("window/panels").toByteArray());
