@@ -33,6 +33,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyleOptionSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QUrl>
 
@@ -827,4 +828,30 @@ TEST_F(ViewerTest, RemembersItsSizeAndPanels)
     EXPECT_FALSE(again.findChild<QDockWidget*>("inspector")->isVisible());
     EXPECT_TRUE(again.findChild<QDockWidget*>("videos")->isVisible());
     EXPECT_TRUE(again.findChild<QDockWidget*>("header")->isVisible());
+}
+
+// The Wert panel reads the bytes at the cursor, or at the selection's start.
+TEST_F(ViewerTest, TheValuePanelFollowsTheCursorAndTheSelection)
+{
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", {0x00, 0x01, 0x02, 0xFF, 0xFE, 0x41})));
+    THexEditor& editor = *Window.Editor();
+    auto* panel = Window.findChild<QDockWidget*>("inspector");
+    auto* table = panel->findChild<QTableWidget*>("inspectorTable");
+    auto value = [&](int row, int column) { return table->item(row, column)->text().toStdString(); };
+
+    editor.SetSelStart(1);
+    ProcessEvents();
+    EXPECT_EQ(panel->windowTitle(), "Wert bei 0x1");
+    EXPECT_EQ(value(2, 0), "16 Bit mit Vorzeichen");
+    EXPECT_EQ(value(2, 1), "513");
+    EXPECT_EQ(value(2, 2), "258");
+    SelectBytes(editor, 3, 2);
+    ProcessEvents();
+    EXPECT_EQ(panel->windowTitle(), "Wert bei 0x3");
+    EXPECT_EQ(value(2, 1), "-257");
+    EXPECT_EQ(value(4, 1), "–") << "32 bits need more bytes than the document has";
+
+    editor.SetSelStart(5);
+    Window.findChild<QComboBox*>("translation")->setCurrentIndex(ttEBCDIC);
+    EXPECT_EQ(value(table->rowCount() - 1, 0), "Zeichen (EBCDIC)");
 }

@@ -62,17 +62,26 @@ TVideosPanel::TVideosPanel(THexEditor& editor, QWidget* parent)
 
 TVideosPanel::~TVideosPanel() = default;
 
-void TVideosPanel::Rescan()
+void TVideosPanel::Restart()
 {
-    FWork->Cancel();
     FVideos.clear();
     FTable->setRowCount(0);
     FScan = std::make_unique<TDocumentScan>(FReader);
+    FScanSize = FReader.Size();
+}
+
+void TVideosPanel::Rescan()
+{
+    FWork->Cancel();
+    Restart();
     FSummary->hide();
     FProgress->setValue(0);
     FProgress->show();
     FCancel->show();
     FWork->Start([this] {
+        // An insertion or deletion during the scan moves what is still to
+        // come: begin again on the document as it is now.
+        if (FReader.Size() != FScanSize) Restart();
         bool more = false; // a failed read ends the scan with its message
         Guarded([&] { more = FScan->Step(); });
         return more;

@@ -37,6 +37,8 @@ signals:
     void Changed();
 
 private:
+    // Empties the list and sets up a scan from the document's start.
+    void Restart();
     void TakeFound();
     void Finish(bool cancelled);
     void RowChosen();
@@ -44,6 +46,7 @@ private:
     THexEditor& FEditor;
     TDocumentReader FReader;
     std::unique_ptr<TDocumentScan> FScan;
+    int64_t FScanSize = 0; // the document's size the scan began with
     std::vector<TFoundVideo> FVideos;
     TSteppedWork* FWork;
     QTableWidget* FTable;
