@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 namespace {
@@ -154,6 +155,14 @@ int TVideosPanel::ChosenVideo() const
 {
     const QList<QTableWidgetItem*> items = FTable->selectedItems();
     return items.isEmpty() ? -1 : items.first()->row();
+}
+
+void TVideosPanel::MarkVideo(int index)
+{
+    if (index < 0 || index >= FTable->rowCount() || index == ChosenVideo()) return;
+    const QSignalBlocker quiet(FTable);
+    FTable->selectRow(index);
+    FTable->scrollToItem(FTable->item(index, 0));
 }
 
 void TVideosPanel::RowChosen()

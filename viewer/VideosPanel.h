@@ -31,6 +31,8 @@ public:
     int VideoAt(int64_t pos) const;
     // The row chosen last, -1 for none.
     int ChosenVideo() const;
+    // Shows the video's row chosen, without selecting its bytes again.
+    void MarkVideo(int index);
 
 signals:
     // A row was chosen, or the list changed.

@@ -329,6 +329,7 @@ void TViewerWindow::FollowVideo()
 {
     // The video under the cursor, else the one chosen in the list.
     int index = FVideos->VideoAt(FEditor->GetCursorPos());
+    FVideos->MarkVideo(index);
     if (index < 0) index = FVideos->ChosenVideo();
     FHeader->Show(index >= 0 ? &FVideos->Videos()[(size_t)index] : nullptr);
 }
