@@ -2,11 +2,11 @@
 
 #include "Application.h"
 #include "ClipboardCommands.h"
+#include "DocumentSearch.h"
 #include "EditNames.h"
 #include "EditorSelection.h"
 #include "Exceptions.h"
 #include "Files.h"
-#include "DocumentSearch.h"
 #include "HeaderPanel.h"
 #include "HexEditor.h"
 #include "InspectorPanel.h"
