@@ -742,6 +742,16 @@ TEST_F(ViewerTest, CopyAndPasteRoundTripsThroughTheClipboard)
     Action("Bearbeiten", "Kopieren als")->menu()->actions()[1]->trigger();
     EXPECT_EQ(clipboard->text(), "414243");
     EXPECT_TRUE(Boxes->Messages.empty());
+
+    // The keys reach the commands while the editor has the keyboard.
+    ShowActive();
+    SelectBytes(editor, 4, 1);
+    QTest::keyClick(&editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "E");
+    editor.SetSelStart(0);
+    QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+    ProcessEvents();
+    EXPECT_EQ(bytes(), Bytes({'E', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}));
 }
 
 TEST_F(ViewerTest, PasteAndCutSayWhyTheyCannot)
