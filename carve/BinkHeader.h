@@ -6,6 +6,6 @@
 
 class TByteReader;
 
-// Reads and judges the header at offset; never throws for bad contents, only
-// for a failed read.
-TVideoHeader ReadBinkHeader(const TByteReader& source, int64_t offset);
+// Reads and judges the header at offset, with its fields for display when
+// asked; never throws for bad contents, only for a failed read.
+TVideoHeader ReadBinkHeader(const TByteReader& source, int64_t offset, THeaderDetail detail = THeaderDetail::Verdict);

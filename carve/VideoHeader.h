@@ -14,6 +14,11 @@ struct THeaderField {
     std::string Meaning; // in plain words where one exists, else empty
 };
 
+// How much of a header a check gives: the verdict and facts only (what a
+// cut needs, for each of possibly millions of candidates), or also the list
+// of fields for display, which costs many times a bogus candidate's check.
+enum class THeaderDetail { Verdict, Fields };
+
 struct TVideoHeader {
     std::string Format;    // "bink" or "smacker"
     std::string Signature; // the four bytes, unprintable ones as '?'
@@ -28,8 +33,13 @@ struct TVideoHeader {
     uint32_t AudioTracks = 0;
     bool Valid = false;
     std::string Problem; // why it is not valid, empty when it is
+    // Every field of the header, its tables and the start of its frame index,
+    // in file order, as far as they lie in the file; last, where the fault lies
+    // deeper in the index, the entry at fault.
     std::vector<THeaderField> Fields;
-    int InvalidField = -1; // index in Fields of the first field that makes it invalid, or -1
+    // Index in Fields of the field that makes the header invalid; -1 when it
+    // is valid or no single field is at fault (say, the file ends in it).
+    int InvalidField = -1;
 
     // Seconds, or 0 without a frame rate.
     double Duration() const;

@@ -15,8 +15,14 @@ public:
     virtual void ReadBuffer(void* buffer, int pos, int count) = 0;
     // Writes inside the document; SetDataSize makes room first.
     virtual void WriteBuffer(const void* buffer, int pos, int count) = 0;
-    // Copies count bytes from source to target; the runs may overlap.
+    // Copies count bytes from source to target; the runs may overlap. When it
+    // raises, the source run is as it was; bytes of the target run outside
+    // the source run may have been overwritten.
     virtual void MoveData(int source, int target, int count) = 0;
+    // Takes the room that writes at pos .. pos + count - 1, inside the
+    // document, need, so that they cannot fail for want of it. Memory has
+    // nothing to take.
+    virtual void Reserve(int /*pos*/, int /*count*/) {}
 
     uint8_t ReadByte(int pos)
     {

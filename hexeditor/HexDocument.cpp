@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Exceptions.h"
+#include "RunMove.h"
 #include "SpanSearch.h"
 
 #include <algorithm>
@@ -135,18 +136,7 @@ void THexDocument::WriteBuffer(const void* buffer, int pos, int count)
 
 void THexDocument::MoveData(int source, int target, int count)
 {
-    // Moves in bounded chunks, in the direction that never overwrites bytes
-    // still to be read, so memory stays flat for any run length.
-    if (count <= 0 || source == target) return;
-    std::vector<uint8_t> buffer((size_t)std::min(count, MoveChunk));
-    int done = 0;
-    while (done < count) {
-        int n = std::min(count - done, MoveChunk);
-        int offset = target < source ? done : count - done - n;
-        ReadBuffer(buffer.data(), source + offset, n);
-        WriteBuffer(buffer.data(), target + offset, n);
-        done += n;
-    }
+    MoveRun(*this, source, target, count, MoveChunk);
 }
 
 namespace {

@@ -45,6 +45,7 @@ public:
     void ReadBuffer(void* buffer, int pos, int count) override;
     void WriteBuffer(const void* buffer, int pos, int count) override;
     void MoveData(int source, int target, int count) override;
+    void Reserve(int pos, int count) override { FWorkStream->Reserve(pos, count); }
 
     // Makes the window cover pos and the lineLength - 1 bytes after it.
     void LoadCache(int pos, int lineLength);

@@ -1,16 +1,19 @@
 // Edits of the document: overwriting one byte, inserting, appending,
-// replacing the selection and deleting. Every edit passes CreateUndo first
-// (HexUndo.cpp). The bytes behind an insertion or deletion move through the
-// working copy with MoveData, so memory stays flat whatever the document size.
+// replacing the selection and deleting. Every edit passes CreateUndo's test
+// and leaves its journal entry (HexUndo.cpp); its bytes change in one step
+// that is made whole or not at all (RunReplace.cpp), and only then do the
+// cursor, the selection and the marks follow. The bytes behind an insertion
+// or deletion move through the working copy in bounded chunks, so memory
+// stays flat whatever the document size.
 #include "HexEditor.h"
+#include "RunReplace.h"
 
 #include <algorithm>
 
 void THexEditor::ChangeByte(uint8_t oldByte, uint8_t newByte, int pos, int row)
 {
     if (oldByte == newByte) return;
-    if (!CreateUndo(0, pos, 1, 0)) return;
-    WriteByte(pos, newByte);
+    if (!MakeEdit(TUndoKind::ByteChanged, pos, 1, 0, [&] { WriteByte(pos, newByte); })) return;
     UpdateCache(pos, newByte);
     if (!IsInsertMode()) FDocument.MarkChanged(pos);
     const int col = CellOfPosition(pos, false).X;
@@ -35,16 +38,28 @@ void THexEditor::GetDeleteRange(int& first, int& end, int& col, int& row)
         col = cell.X;
         row = cell.Y;
     }
-    FDocument.ForgetChangesFrom(first);
 }
 
-void THexEditor::DeleteRange(int first, int end, int col, int row)
+void THexEditor::ReplaceBytes(int pos, int oldCount, const uint8_t* data, int count)
 {
-    const int size = DataSize();
-    if (end < size) MoveData(end, first, size - end);
-    FDocument.SetDataSize(size - (end - first));
-    if (PositionAtCell(col, row) >= DataSize()) {
-        const TPoint last = CellOfPosition(DataSize() - 1, FInCharPane);
+    EnsureStream();
+    // The bytes taken away are in the entry recorded just before.
+    ReplaceRun(FDocument, pos, oldCount, count, RunFrom(data), RunFrom(FJournal.Newest().Data));
+}
+
+bool THexEditor::DeleteRange(int first, int end, int col, int row)
+{
+    const int count = end - first;
+    if (!MakeEdit(TUndoKind::BytesRemoved, first, count, 0, [&] { ReplaceBytes(first, count, nullptr, 0); }))
+        return false;
+    PlaceAfterDeletion(col, row, DataSize());
+    return true;
+}
+
+void THexEditor::PlaceAfterDeletion(int col, int row, int sizeLeft)
+{
+    if (PositionAtCell(col, row) >= sizeLeft) {
+        const TPoint last = CellOfPosition(sizeLeft - 1, FInCharPane);
         MoveColRow(last.X, last.Y, true, true);
     } else {
         MoveColRow(col, row, true, true);
@@ -58,37 +73,21 @@ void THexEditor::DeleteSelection()
 {
     int first, end, col, row;
     GetDeleteRange(first, end, col, row);
-    if (CreateUndo(1, first, end - first, 0)) DeleteRange(first, end, col, row);
+    DeleteRange(first, end, col, row);
+    // The marks from the first byte on go, also when the deletion is refused.
+    FDocument.ForgetChangesFrom(first);
 }
 
 void THexEditor::DeleteOneByte(bool backwards)
 {
     const int p = GetCursorPos();
     if (backwards) {
-        if (p == 0 || !CreateUndo(1, p - 1, 1, 0)) return;
-        DeleteRange(p - 1, p, Col(), Row());
+        if (p == 0 || !DeleteRange(p - 1, p, Col(), Row())) return;
         // The cursor comes to rest on the byte that followed the deleted one.
         SeekCursor(p - 1, 0, true);
-    } else {
-        if (p == DataSize() || !CreateUndo(1, p, 1, 0)) return;
+    } else if (p < DataSize()) {
         DeleteRange(p, p + 1, Col(), Row());
     }
-}
-
-void THexEditor::InsertData(const uint8_t* data, int count, int pos)
-{
-    EnsureStream();
-    if (DataSize() == 0) FDocument.ForgetChangesFrom(0);
-    const int old = DataSize();
-    FDocument.SetDataSize(old + count);
-    if (pos < old) MoveData(pos, pos + count, old - pos);
-    WriteBuffer(data, pos, count);
-    UpdateGridSize();
-}
-
-void THexEditor::AppendData(const uint8_t* data, int count)
-{
-    InsertData(data, count, DataSize());
 }
 
 void THexEditor::SelectNewBytes(int pos, int count)
@@ -101,9 +100,9 @@ void THexEditor::SelectNewBytes(int pos, int count)
 
 void THexEditor::InsertBuffer(const uint8_t* data, int count, int pos)
 {
-    if (!CreateUndo(2, pos, count, 0)) return;
-    InsertData(data, count, pos);
+    if (!MakeEdit(TUndoKind::InsertBuffer, pos, count, 0, [&] { ReplaceBytes(pos, 0, data, count); })) return;
     FDocument.ForgetChangesFrom(pos);
+    UpdateGridSize();
     // Inserted at the cursor: its cell now shows the first new byte.
     if (pos == PositionAtCell(Col(), Row())) SelectNewBytes(pos, count);
     Invalidate();
@@ -112,9 +111,9 @@ void THexEditor::InsertBuffer(const uint8_t* data, int count, int pos)
 void THexEditor::AppendBuffer(const uint8_t* data, int count)
 {
     const int old = DataSize();
-    if (!CreateUndo(4, old, count, 0)) return;
+    if (!MakeEdit(TUndoKind::AppendBuffer, old, count, 0, [&] { ReplaceBytes(old, 0, data, count); })) return;
     FDocument.ForgetChangesFrom(old);
-    AppendData(data, count);
+    UpdateGridSize();
     NotePane(Col());
     const TPoint cell = CellOfPosition(old, FInCharPane);
     MoveColRow(cell.X, cell.Y, true, true);
@@ -128,9 +127,9 @@ void THexEditor::ReplaceSelection(const uint8_t* data, int count)
         InsertBuffer(data, count, GetSelStart());
         return;
     }
-    // SelCount is the number of bytes the deletion below removes, 0 in the
-    // empty range that insert mode can leave, so the record and the size rule
-    // count what really goes.
+    // SelCount is the number of bytes the replacement removes, 0 in the empty
+    // range that insert mode can leave, so the record and the size rule count
+    // what really goes.
     if (FNoSizeChange) {
         if (count > SelCount()) {
             count = SelCount();
@@ -139,13 +138,17 @@ void THexEditor::ReplaceSelection(const uint8_t* data, int count)
             SetSelEnd(GetSelStart() + count - 1);
         }
     }
-    if (!CreateUndo(3, FSelStart, count, SelCount())) return;
     const int col0 = Col(), row0 = Row();
     int first, end, col, row;
     GetDeleteRange(first, end, col, row);
-    DeleteRange(first, end, col, row);
-    InsertData(data, count, first);
+    const int removed = end - first;
+    if (!MakeEdit(TUndoKind::ReplaceSelection, first, count, removed,
+                  [&] { ReplaceBytes(first, removed, data, count); }))
+        return;
     FDocument.ForgetChangesFrom(first);
+    // The cursor goes where removing the selection alone would leave it, and
+    // back to its cell when that shows the first new byte.
+    PlaceAfterDeletion(col, row, DataSize() - count);
     if (PositionAtCell(col0, row0) == first && first < DataSize()) {
         MoveColRow(col0, row0, true, true);
         SelectNewBytes(first, count);

@@ -120,6 +120,9 @@ public:
     void SetMaskChar(uint8_t value);
 
     // ---- editing and undo journal ----
+    // An edit that cannot complete (a full disk) raises EInOutError and
+    // changes nothing: bytes, size, cursor, selection, marks, journal, redo
+    // list and modified flag stay as they were.
     bool CreateUndo(int kind, int pos, int first, int second);
     void RecordUndo(int kind, int pos, int first, int second);
     void ChangeByte(uint8_t oldByte, uint8_t newByte, int pos, int row);
@@ -140,14 +143,16 @@ public:
     // Undo plays the newest journal entry back: bytes, size, cursor,
     // selection, marks and modified flag return to their state before the
     // edit, and the entry goes to the redo list, which the next edit empties.
+    // Either raises and changes nothing when it cannot complete.
     bool CanUndo() const;
     void Undo();
     bool CanRedo() const { return !FRedo.Empty(); }
     void Redo();
 
     // ---- saving ----
-    // Writes the document to the file whole or not at all; raises an
-    // Exception naming the file and the reason when it cannot.
+    // Writes the document to the file, which keeps its permissions, owner,
+    // group and hard links (FileReplacement.h); raises an Exception naming
+    // the file and the reason when it cannot.
     void SaveToFile(const std::string& name);
 
     // ---- keyboard ----
@@ -205,13 +210,22 @@ protected:
 
 private:
     friend class TColors;
-    void DeleteRange(int first, int end, int col, int row);
+    // Records the edit and runs change, which makes its change of the bytes;
+    // when change raises, the entry goes again and the error passes on.
+    // Then the entry is kept beside the journal and the document is
+    // modified. False, with nothing done, when the edit is not permitted.
+    bool MakeEdit(TUndoKind kind, int pos, int first, int second, const std::function<void()>& change);
+    // Puts count bytes of data in place of the oldCount bytes at pos, whole or not at all.
+    void ReplaceBytes(int pos, int oldCount, const uint8_t* data, int count);
+    // Removes first .. end - 1 as one edit; false when it is not permitted.
+    bool DeleteRange(int first, int end, int col, int row);
+    // The cursor after a deletion: on (col, row), or on the last byte when
+    // that cell lies past the sizeLeft bytes left; the selection goes.
+    void PlaceAfterDeletion(int col, int row, int sizeLeft);
     void GetDeleteRange(int& first, int& end, int& col, int& row);
-    void InsertData(const uint8_t* data, int count, int pos);
-    void AppendData(const uint8_t* data, int count);
     void SelectNewBytes(int pos, int count);
     TUndoState CurrentUndoState();
-    void KeepBesideJournal(TUndoKind kind, int pos, int first);
+    void KeepBesideJournal(TUndoKind kind, int pos);
     void RestoreUndoState(const TUndoState& state, const TMarkSnapshot& marks);
     // Notes in FInCharPane whether the column is in the character pane.
     void NotePane(int col) { FInCharPane = FLayout.InCharPane(col); }

@@ -1,6 +1,6 @@
-// Saving the document: the working copy is copied whole into a new file
-// beside the target, which takes the target's place only once it is complete
-// and on disk. A failure leaves the target as it was.
+// Saving the document: the working copy is copied whole into the target's
+// new version (FileReplacement.h), which counts only once it is complete and
+// on disk.
 #include "HexEditor.h"
 #include "HourGlass.h"
 
@@ -12,8 +12,9 @@ void THexEditor::SaveToFile(const std::string& name)
 {
     try {
         THourGlass hourGlass(this);
-        TFileReplacement file(name);
-        if (FDocument.WorkHandle() >= 0) CopyFileData(FDocument.WorkHandle(), DataSize(), file.Handle(), nullptr);
+        TFileReplacement file(name, DataSize());
+        if (FDocument.WorkHandle() >= 0)
+            CopyFileData(FDocument.WorkHandle(), DataSize(), file.Handle(), nullptr, file.Overwrites());
         file.Commit();
     } catch (const EInOutError& e) {
         throw Exception("Datei kann nicht gespeichert werden: " + name + " (" + e.Message + ")");

@@ -7,7 +7,6 @@
 
 #include "Exceptions.h"
 
-#include <cstring>
 
 namespace {
 // The bytes an edit took away and put in at its position.
@@ -34,14 +33,11 @@ bool THexEditor::CanUndo() const
     return FJournal.Count() > 0 && FJournal.Newest().Kind <= LastPlayable;
 }
 
-void THexEditor::KeepBesideJournal(TUndoKind kind, int pos, int first)
+void THexEditor::KeepBesideJournal(TUndoKind kind, int pos)
 {
-    // The marks the edit can drop: its one byte's, the ones past the end a
-    // deletion leaves, or every one from an insertion or replacement on.
-    int from = pos, to = TMarkSnapshot::ToEnd;
-    if (KeepsOneByte(kind)) to = pos + 1;
-    else if (kind == TUndoKind::BytesRemoved) from = DataSize() - first;
-    FHistory.Recorded(TMarkSnapshot(FDocument.ChangedBytes(), from, to), FJournal.Count());
+    // The marks the edit can drop: its one byte's, or every one from its position on.
+    const int to = KeepsOneByte(kind) ? pos + 1 : TMarkSnapshot::ToEnd;
+    FHistory.Recorded(TMarkSnapshot(FDocument.ChangedBytes(), pos, to), FJournal.Count());
     FRedo.Clear();
 }
 
@@ -66,9 +62,8 @@ void THexEditor::Undo()
     }
     FDocument.DropWindow();
     try {
-        ReplaceRun(FDocument, entry.Pos, run.New, run.Old, [&](uint8_t* buffer, int offset, int count) {
-            std::memcpy(buffer, entry.Data + offset, (size_t)count);
-        });
+        ReplaceRun(FDocument, entry.Pos, run.New, run.Old, RunFrom(entry.Data),
+                   [&](uint8_t* buffer, int offset, int count) { FRedo.ReadNewBytes(buffer, offset, count); });
     } catch (...) {
         FRedo.Pop();
         throw;
@@ -85,17 +80,19 @@ void THexEditor::Redo()
     const TUndoEntry& entry = step.Entry;
     const TRunCounts run = RunOf(entry);
     // The entry written again is the one undone: the state before the edit
-    // and the bytes it overwrites, which are back in the document.
+    // and the bytes it overwrites, which are back in the document. An undo
+    // made room for it, so no entry goes, and a redo that fails takes it back.
     FDocument.DropWindow();
-    FJournal.Record(entry.Kind, entry.State, entry.Pos, entry.First, entry.Second, FDocument, entry.ByteWasMarked);
-    FHistory.Restore(step.Side, FJournal.Count());
+    FJournal.Append(entry.Kind, entry.State, entry.Pos, entry.First, entry.Second, FDocument, entry.ByteWasMarked);
     try {
         ReplaceRun(FDocument, entry.Pos, run.Old, run.New,
-                   [&](uint8_t* buffer, int offset, int count) { FRedo.ReadNewBytes(buffer, offset, count); });
+                   [&](uint8_t* buffer, int offset, int count) { FRedo.ReadNewBytes(buffer, offset, count); },
+                   RunFrom(FJournal.Newest().Data));
     } catch (...) {
-        FRedo.Pop();
+        FJournal.DropNewest();
         throw;
     }
+    FHistory.Restore(step.Side, FJournal.Count());
     RestoreUndoState(step.After, step.MarksAfter);
     FRedo.Pop();
 }

@@ -1,12 +1,20 @@
 #pragma once
-// The one raw step that undoing or redoing any edit comes down to: a run of
-// bytes takes the place of another run at the same position, and the bytes
-// behind move up or down through the document in bounded chunks.
+// The one raw step that every edit, undo and redo of a run of bytes comes
+// down to: a run of bytes takes the place of another run at the same
+// position, and the bytes behind move up or down through the document. It is
+// made whole or not at all.
 #include "ByteModel.h"
 
 #include <functional>
 
-// Fills buffer with the count new bytes from offset on.
+// Fills buffer with count bytes of a run from offset on.
 using TRunSource = std::function<void(uint8_t* buffer, int offset, int count)>;
 
-void ReplaceRun(TByteModel& bytes, int pos, int oldCount, int newCount, const TRunSource& source);
+// Puts the newCount bytes of newBytes in place of the oldCount bytes at pos.
+// The room it needs is taken before the first byte moves; when a step still
+// raises, the document is put back (oldBytes gives the bytes it replaced) and
+// the error passes on.
+void ReplaceRun(TByteModel& bytes, int pos, int oldCount, int newCount, const TRunSource& newBytes,
+                const TRunSource& oldBytes);
+// A source that reads from memory.
+TRunSource RunFrom(const uint8_t* data);

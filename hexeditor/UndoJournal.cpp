@@ -54,10 +54,21 @@ bool THexUndoJournal::Permits(TUndoKind kind, int pos, int first, int second, in
 void THexUndoJournal::Record(TUndoKind kind, const TUndoState& state, int pos, int first, int second,
                              TByteModel& bytes, bool byteWasMarked)
 {
+    Append(kind, state, pos, first, second, bytes, byteWasMarked);
+    KeepMaxEntries();
+}
+
+void THexUndoJournal::KeepMaxEntries()
+{
+    while (FCount > MaxEntries) DropOldest();
+}
+
+void THexUndoJournal::Append(TUndoKind kind, const TUndoState& state, int pos, int first, int second,
+                             TByteModel& bytes, bool byteWasMarked)
+{
     using namespace UndoRecord;
     FDescription = KindDescriptions[(int)kind];
     if (!FStream) FStream = std::make_unique<TMemoryStream>();
-    if (FCount >= MaxEntries) DropOldest();
     TMemoryStream& journal = *FStream;
     const int n = DataBytes(kind, first, second);
     const int total = HeaderSize + n + LengthSize;

@@ -78,7 +78,13 @@ public:
 
     // Appends the entry of an edit about to be made, with the document's
     // bytes the edit will overwrite or remove; byteWasMarked is stored for
-    // one-byte edits. The oldest entry goes when MaxEntries are kept.
+    // one-byte edits. No entry goes: until KeepMaxEntries, DropNewest takes
+    // the entry back and leaves the journal as it was.
+    void Append(TUndoKind kind, const TUndoState& state, int pos, int first, int second, TByteModel& bytes,
+                bool byteWasMarked);
+    // Drops the oldest entries beyond MaxEntries.
+    void KeepMaxEntries();
+    // Append, and the oldest entry goes when more than MaxEntries are kept.
     void Record(TUndoKind kind, const TUndoState& state, int pos, int first, int second, TByteModel& bytes,
                 bool byteWasMarked);
     void Reset();

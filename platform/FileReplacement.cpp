@@ -37,7 +37,8 @@ std::string FollowLinks(std::string name)
 }
 } // namespace
 
-TFileReplacement::TFileReplacement(const std::string& target) : FTarget(FollowLinks(target))
+TFileReplacement::TFileReplacement(const std::string& target, int64_t size)
+    : FTarget(FollowLinks(target)), FSize(size)
 {
     struct stat st;
     const bool exists = ::stat(FTarget.c_str(), &st) == 0;
@@ -45,7 +46,19 @@ TFileReplacement::TFileReplacement(const std::string& target) : FTarget(FollowLi
     // Renaming needs only the folder's permission; a file its user may not
     // write stays as it is, as it would for writing in place.
     if (exists && ::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
+    if (exists && st.st_nlink > 1) {
+        OpenTarget(st.st_size, size);
+        return;
+    }
+    CreateBeside();
+    if (exists && !TakeOver(st)) {
+        Discard();
+        OpenTarget(st.st_size, size);
+    }
+}
 
+void TFileReplacement::CreateBeside()
+{
     const std::string folder = ExtractFilePath(FTarget);
     // A short part of the target's name says whose new version this is and
     // leaves room for the suffix below a name as long as the file system allows.
@@ -57,14 +70,43 @@ TFileReplacement::TFileReplacement(const std::string& target) : FTarget(FollowLi
         FNewName = folder + "." + base + suffix;
         // Made exclusively, never through a link; new files get the usual permissions.
         FFd = ::open(FNewName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (FFd >= 0) break;
-        if (errno == ENOENT || errno == ENOTDIR) FailFolderMissing(errno);
-        if (errno != EEXIST) Fail(errno);
+        if (FFd >= 0) return;
+        const int err = errno;
+        FNewName.clear();
+        if (err == ENOENT || err == ENOTDIR) FailFolderMissing(err);
+        if (err != EEXIST) Fail(err);
     }
-    if (exists && ::fchmod(FFd, st.st_mode & 07777) != 0) {
+}
+
+bool TFileReplacement::TakeOver(const struct stat& target)
+{
+    // Owner and group first: giving a file away clears the set-id bits,
+    // which the permissions then put back.
+    if (::fchown(FFd, target.st_uid, target.st_gid) != 0) {
+        if (errno == EPERM || errno == EINVAL) return false;
         const int err = errno;
         Discard();
         Fail(err);
+    }
+    if (::fchmod(FFd, target.st_mode & 07777) != 0) {
+        const int err = errno;
+        Discard();
+        Fail(err);
+    }
+    return true;
+}
+
+void TFileReplacement::OpenTarget(int64_t oldSize, int64_t size)
+{
+    FFd = ::open(FTarget.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (FFd < 0) Fail(errno);
+    // All the room first: a full disk leaves the file as it was.
+    try {
+        ReserveFileSpace(FFd, 0, size);
+    } catch (...) {
+        (void)::ftruncate(FFd, oldSize);
+        Discard();
+        throw;
     }
 }
 
@@ -83,10 +125,12 @@ void TFileReplacement::Discard()
 
 void TFileReplacement::Commit()
 {
-    if (::fsync(FFd) != 0) Fail(errno);
+    // Written into the target, the new version may be shorter than the old one.
+    if (::ftruncate(FFd, FSize) != 0 || ::fsync(FFd) != 0) Fail(errno);
     const int fd = FFd;
     FFd = -1;
     if (::close(fd) != 0) Fail(errno);
+    if (FNewName.empty()) return; // written into the target itself
     if (::rename(FNewName.c_str(), FTarget.c_str()) != 0) Fail(errno);
     FNewName.clear();
     // The rename itself is made durable through the folder; a file system

@@ -1,29 +1,44 @@
 #pragma once
-// A new version of a file, written beside it and renamed over it only once
-// it is complete and on disk: the file is either as it was or wholly the new
-// version. A file replaced keeps its permissions; a link keeps pointing to
-// the file it names, which is the one replaced or made. A file that may not be
-// written is not replaced either.
+// A new version of a file. Where it can, the new version is written beside
+// the file and renamed over it only once it is complete and on disk: the file
+// is either as it was or wholly the new version, with the old one's
+// permissions, owner and group. Where the owner or group cannot be kept, or
+// other hard links share the file, the new version is written into the file
+// itself, after all the room it needs has been taken, so that every link
+// sees it. A link keeps pointing to the file it names, which is the one
+// replaced or made. A file that may not be written is not replaced either.
+#include <cstdint>
 #include <string>
+
+struct stat;
 
 class TFileReplacement {
 public:
-    // Creates the new, empty version in the target's folder. Raises
+    // Prepares the new version, of size bytes, for the target. Raises
     // EInOutError, or ENotRegularFile when a folder or device stands there.
-    explicit TFileReplacement(const std::string& target);
-    // Removes the new version unless it was committed.
+    TFileReplacement(const std::string& target, int64_t size);
+    // Removes a new version written beside the target unless it was committed.
     ~TFileReplacement();
     TFileReplacement(const TFileReplacement&) = delete;
     TFileReplacement& operator=(const TFileReplacement&) = delete;
 
     // Where the new version is written.
     int Handle() const { return FFd; }
-    // Puts the new version on disk and in the target's place; raises EInOutError.
+    // Whether that is the target itself, over its old bytes.
+    bool Overwrites() const { return FNewName.empty(); }
+    // Makes the new version size bytes long, puts it on disk and in the
+    // target's place; raises EInOutError.
     void Commit();
 
 private:
+    void CreateBeside();
+    // Keeps the target's owner, group and permissions on the new version;
+    // false when the owner or group cannot be kept.
+    bool TakeOver(const struct stat& target);
+    void OpenTarget(int64_t oldSize, int64_t size);
     void Discard();
 
-    std::string FTarget, FNewName;
+    std::string FTarget, FNewName; // FNewName is empty while writing into the target
+    int64_t FSize;
     int FFd = -1;
 };

@@ -217,12 +217,35 @@ int64_t CopyRun(int in, int out, int64_t* from, int64_t count)
 }
 } // namespace
 
+void ReserveFileSpace(int fd, int64_t pos, int64_t count)
+{
+    if (count <= 0) return;
+    int rc;
+    do rc = ::fallocate(fd, 0, pos, count);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno != EOPNOTSUPP && errno != ENOSYS) Fail();
+}
+
 void TFileStream::CopyFrom(const TReadFile& source, const TCopyProgress& progress)
 {
     CopyFileData(source.Handle(), source.Size(), FFd, progress);
 }
 
-void CopyFileData(int in, int64_t size, int out, const TCopyProgress& progress)
+namespace {
+// Writes zeros at from .. to - 1 of the open file out.
+void WriteZeros(int out, int64_t from, int64_t to)
+{
+    static const char zeros[65536] = {};
+    while (from < to) {
+        const ssize_t n = ::pwrite(out, zeros, (size_t)std::min<int64_t>(sizeof zeros, to - from), from);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) Fail();
+        from += n;
+    }
+}
+} // namespace
+
+void CopyFileData(int in, int64_t size, int out, const TCopyProgress& progress, bool overwrite)
 {
     constexpr int64_t Chunk = 16 << 20; // small enough for a lively progress bar
     const int64_t total = size;
@@ -230,8 +253,10 @@ void CopyFileData(int in, int64_t size, int out, const TCopyProgress& progress)
     while (pos < size) {
         // Holes stay holes: only the runs of data are copied.
         int64_t data = ::lseek(in, pos, SEEK_DATA);
-        if (data < 0 && errno == ENXIO) break;
-        if (data < 0) data = pos;
+        if (data < 0) data = errno == ENXIO ? size : pos;
+        data = std::min(data, size);
+        if (overwrite) WriteZeros(out, pos, data);
+        if (data == size) break;
         int64_t hole = ::lseek(in, data, SEEK_HOLE);
         if (hole < 0 || hole > size) hole = size;
         pos = data;

@@ -33,10 +33,17 @@ const char* FileTypeName(unsigned mode);
 // Progress of a long copy: bytes done of the total. It may raise to cancel.
 using TCopyProgress = std::function<void(int64_t done, int64_t total)>;
 
+// Takes the disk space for pos .. pos + count - 1 of the open file, so that
+// writing there cannot fail for want of room; the file grows when the run
+// reaches past its end. A file system that cannot reserve leaves it to the
+// writes. Raises EInOutError, a file-size limit included.
+void ReserveFileSpace(int fd, int64_t pos, int64_t count);
+
 // Makes the open file out a copy of the first size bytes of the open file in,
-// holes kept, letting the kernel move the bytes where it can. Raises
-// EInOutError, a file-size limit included.
-void CopyFileData(int in, int64_t size, int out, const TCopyProgress& progress);
+// letting the kernel move the bytes where it can. The holes of in stay holes
+// in a new, empty out; over old bytes (overwrite) they are written as zeros.
+// Raises EInOutError, a file-size limit included.
+void CopyFileData(int in, int64_t size, int out, const TCopyProgress& progress, bool overwrite = false);
 
 struct TFileId;
 struct stat;
@@ -88,6 +95,7 @@ public:
     int Write(const void* buf, int count);
     int64_t Size() const;
     void SetSize(int64_t size);
+    void Reserve(int64_t pos, int64_t count) { ReserveFileSpace(FFd, pos, count); }
     int64_t Position() const { return FPos; }
     // Appends the whole contents of an open file, reporting progress after
     // each chunk; raises EInOutError when it cannot be read or written.

@@ -53,3 +53,8 @@ void TScratchFile::SetSize(int64_t size)
 {
     if (::ftruncate(FFd, size) != 0) Fail(errno);
 }
+
+void TScratchFile::Reserve(int64_t at, int count)
+{
+    ReserveFileSpace(FFd, at, count);
+}

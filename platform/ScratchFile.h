@@ -14,6 +14,8 @@ public:
     void Write(int64_t at, const void* buffer, int count);
     void Read(int64_t at, void* buffer, int count) const;
     void SetSize(int64_t size);
+    // Takes the room for count bytes from at on; raises EInOutError.
+    void Reserve(int64_t at, int count);
 
 private:
     int FFd = -1;

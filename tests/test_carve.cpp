@@ -75,6 +75,21 @@ TEST(BinkHeaderTest, JudgesEachRule)
         {"index falls", [](Bytes& v) { PutU32(v, 44 + 4 * 3, 100); }, "Frame-Index steigt nicht"},
         {"index ends early", [](Bytes& v) { PutU32(v, 4, (uint32_t)v.size() - 8 + 2); v.resize(v.size() + 2); },
          "Frame-Index endet nicht bei der deklarierten Größe"},
+        {"first frame inside the index", [](Bytes& v) { PutU32(v, 44, 1); },
+         "erster Frame beginnt vor dem Ende des Frame-Index"},
+        // 52 bytes that declare 60, with the index [0, 60], before a real video.
+        {"header that holds no frame", [&good](Bytes& v) {
+             v.assign(52, 0);
+             std::copy_n("BIKi", 4, v.begin());
+             for (auto [at, value] : {std::pair{4, 52}, {8, 1}, {20, 320}, {24, 240}, {28, 25}, {32, 1}, {48, 60}})
+                 PutU32(v, at, value);
+             v.insert(v.end(), good.begin(), good.end());
+         },
+         "erster Frame beginnt vor dem Ende des Frame-Index"},
+        {"8 bytes in all", [](Bytes& v) {
+             for (auto [at, value] : {std::pair{4, 0}, {8, 1}, {12, 0}, {44, 1}, {48, 8}}) PutU32(v, at, value);
+         },
+         "erster Frame beginnt vor dem Ende des Frame-Index"},
         {"header cut off", [](Bytes& v) { v.resize(30); }, "Header reicht über das Dateiende"},
         {"signature without revision at the end", [](Bytes& v) { v.resize(3); }, "Header reicht über das Dateiende"},
     };

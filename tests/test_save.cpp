@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,4 +166,127 @@ TEST(Save, ThroughALinkToTheFileItNames)
         EXPECT_TRUE(std::filesystem::is_symlink(link));
         EXPECT_EQ(ReadAll(named), Bytes(10, 0x33));
     }
+}
+
+namespace {
+constexpr uid_t Nobody = 65534;
+
+// For the guard's lifetime this process acts as nobody, user and group; it
+// must be root to begin with.
+class AsNobody {
+public:
+    AsNobody()
+    {
+        EXPECT_EQ(::setegid(Nobody), 0);
+        EXPECT_EQ(::seteuid(Nobody), 0);
+    }
+    ~AsNobody()
+    {
+        (void)::seteuid(0);
+        (void)::setegid(0);
+    }
+};
+
+struct stat StatusOf(const std::string& name)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(name.c_str(), &st), 0) << name;
+    return st;
+}
+} // namespace
+
+// Saving gives the file back to its owner and group, and every link to the
+// file sees the new content: the new version takes the old one's place only
+// where it can keep both, and is written into the file itself elsewhere.
+TEST(Save, KeepsOwnerGroupAndHardLinks)
+{
+    struct Case {
+        const char* Name;
+        uid_t Owner;
+        gid_t Group;
+        mode_t Mode;
+        bool SavedByNobody, SecondLink;
+    };
+    const bool root = ::geteuid() == 0;
+    std::vector<Case> cases = {{"own file with a second link", ::geteuid(), ::getegid(), 0640, false, true}};
+    if (root) {
+        cases.push_back({"another user's file", Nobody, Nobody, 0640, false, false});
+        cases.push_back({"another user's file with a second link", Nobody, Nobody, 0640, false, true});
+        cases.push_back({"by nobody, a file of root that nobody's group may write", 0, Nobody, 0660, true, false});
+        cases.push_back({"by nobody, its own file with a second link", Nobody, Nobody, 0600, true, true});
+    }
+    const Bytes content = WithSignatures(100000, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir docs, out;
+        ::chmod(out.Path().c_str(), 0777);
+        auto e = EditorWith(docs, content);
+        const std::string target = out.Write("target.bin", {1, 2, 3});
+        const std::string link = out.File("link.bin");
+        ASSERT_EQ(::chown(target.c_str(), c.Owner, c.Group), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.Mode), 0);
+        if (c.SecondLink) {
+            ASSERT_EQ(::link(target.c_str(), link.c_str()), 0);
+        }
+        const struct stat before = StatusOf(target);
+        {
+            std::unique_ptr<AsNobody> nobody(c.SavedByNobody ? new AsNobody : nullptr);
+            EXPECT_EQ(SaveError(*e, target), "");
+        }
+        const struct stat after = StatusOf(target);
+        EXPECT_EQ(after.st_uid, c.Owner);
+        EXPECT_EQ(after.st_gid, c.Group);
+        EXPECT_EQ(after.st_mode & 07777, c.Mode);
+        EXPECT_EQ(ReadAll(target), content);
+        if (c.SecondLink) {
+            EXPECT_EQ(after.st_ino, before.st_ino) << "written into the file the links share";
+            EXPECT_EQ(after.st_nlink, 2u);
+            EXPECT_EQ(ReadAll(link), content);
+        }
+        const std::vector<std::string> names =
+            c.SecondLink ? std::vector<std::string>{"link.bin", "target.bin"} : std::vector<std::string>{"target.bin"};
+        EXPECT_EQ(Names(out.Path()), names) << "no new version is left behind";
+    }
+    if (!root) GTEST_SKIP() << "files of other users need root";
+}
+
+// Written into the file itself, the new version still needs all its room
+// before the first byte is overwritten.
+TEST(Save, IntoTheFileItselfNoRoomLeavesItAsItWas)
+{
+    TempDir docs, out;
+    auto e = EditorWith(docs, Bytes(200 * 1024, 0x5A));
+    const Bytes old = {1, 2, 3};
+    const std::string target = out.Write("target.bin", old);
+    const std::string link = out.File("link.bin");
+    ASSERT_EQ(::link(target.c_str(), link.c_str()), 0);
+    std::string message;
+    {
+        FileSizeLimit full(64 * 1024);
+        message = SaveError(*e, target);
+    }
+    EXPECT_EQ(message, "Datei kann nicht gespeichert werden: " + target + " (Zu wenig Speicherplatz)");
+    EXPECT_EQ(ReadAll(target), old);
+    EXPECT_EQ(ReadAll(link), old);
+    EXPECT_EQ(Names(out.Path()), (std::vector<std::string>{"link.bin", "target.bin"}));
+}
+
+// Written into the file itself, every byte of the old content is replaced:
+// runs the working copy holds as holes become zeros, and a longer old
+// content is cut.
+TEST(Save, IntoTheFileItselfReplacesEveryByte)
+{
+    TempDir docs, out;
+    Bytes doc = WithSignatures(3 << 20, {});
+    std::fill(doc.begin() + (1 << 20), doc.begin() + (2 << 20), 0);
+    const std::string name = docs.Write("sparse.bin", doc);
+    const int fd = ::open(name.c_str(), O_RDWR);
+    ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 1 << 20, 1 << 20);
+    ::close(fd);
+    auto e = MakeEditor();
+    e->LoadFromFile(name);
+    const std::string target = out.Write("target.bin", Bytes(4 << 20, 0xFF));
+    ASSERT_EQ(::link(target.c_str(), out.File("link.bin").c_str()), 0);
+    EXPECT_EQ(SaveError(*e, target), "");
+    EXPECT_TRUE(ReadAll(target) == doc);
 }

@@ -5,11 +5,14 @@
 #include "BinkMaker.h"
 #include "CarveFiles.h"
 #include "HeaderPanel.h"
+#include "SmackerMaker.h"
 #include "SteppedWork.h"
 #include "TestSupport.h"
 #include "VideosPanel.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -67,6 +70,20 @@ protected:
         while (Panel->Scanning()) ProcessEvents();
     }
     QTableWidget& Table() { return *Panel->findChild<QTableWidget*>("videoTable"); }
+    // The header panel's rows by field name: value, meaning, marked as at fault.
+    std::map<std::string, std::tuple<std::string, std::string, bool>> Fields(THeaderPanel& header)
+    {
+        auto* table = header.findChild<QTableWidget*>("headerTable");
+        std::map<std::string, std::tuple<std::string, std::string, bool>> fields;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            QString name = table->item(r, 0)->text();
+            const bool marked = name.endsWith(" ✗");
+            if (marked) name.chop(2);
+            fields[name.toStdString()] = {table->item(r, 3)->text().toStdString(),
+                                          table->item(r, 4)->text().toStdString(), marked};
+        }
+        return fields;
+    }
 
     TempDir Dir;
     QMainWindow Window;
@@ -162,4 +179,63 @@ TEST_F(VideosPanelTest, AScanCanBeStopped)
               "Suche bei 20 % abgebrochen: 0 Videos, 0 verworfene Kandidaten bis dahin");
     Scan();
     EXPECT_EQ(PanelList(*Panel), std::vector<TListed>({{(4 << 20) + 7, 0, false}}));
+}
+
+// The header panel shows the generator's values field by field, marks the
+// field at fault, and selects a field's bytes when it is chosen.
+TEST_F(VideosPanelTest, HeaderPanelShowsTheFieldsTheGeneratorWrote)
+{
+    int64_t firstAt;
+    Bytes first;
+    Open(Container(firstAt, first));
+    THeaderPanel header(*Editor, &Window);
+    header.Show(&Panel->Videos()[2]);
+    EXPECT_EQ(header.findChild<QLabel*>("headerVerdict")->text(), "Bink-Header bei 0x1000 („BIKi“): gültig");
+    auto fields = Fields(header);
+    using F = std::tuple<std::string, std::string, bool>;
+    EXPECT_EQ(fields["Signatur"], F("BIKi", "Bink, Revision i", false));
+    EXPECT_EQ(std::get<0>(fields["Frames"]), "40");
+    EXPECT_EQ(std::get<0>(fields["Breite"]), "640");
+    EXPECT_EQ(std::get<0>(fields["Höhe"]), "480");
+    EXPECT_EQ(fields["Bildrate Zähler"], F("30000", "30000/1001 = 29,97 Bilder/s", false));
+    EXPECT_EQ(std::get<0>(fields["Bildrate Nenner"]), "1001");
+    EXPECT_EQ(std::get<0>(fields["Tonspuren"]), "2");
+    EXPECT_EQ(fields.count("Tonspur 2: Abtastrate"), 1u);
+    EXPECT_EQ(std::get<0>(fields["Frame-Index 0"]).empty(), false);
+
+    // Choosing a field selects its bytes.
+    auto* table = header.findChild<QTableWidget*>("headerTable");
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (table->item(r, 0)->text() == "Breite") table->selectRow(r);
+    EXPECT_EQ(Editor->GetSelStart(), firstAt + 20);
+    EXPECT_EQ(Editor->SelCount(), 4);
+
+    // An edit of the document shows at once, with the field at fault marked.
+    const Bytes zero(4, 0);
+    Editor->WriteBuffer(zero.data(), (int)firstAt + 8, 4);
+    header.Show(&Panel->Videos()[2]);
+    EXPECT_EQ(header.findChild<QLabel*>("headerVerdict")->text(),
+              "Bink-Header bei 0x1000 („BIKi“): ungültig: Frames nicht zwischen 1 und 1000000");
+    EXPECT_EQ(Fields(header)["Frames"], F("0", "", true));
+    header.Show(nullptr);
+    EXPECT_EQ(header.findChild<QLabel*>("headerVerdict")->text(), "Kein Video unter dem Cursor");
+    EXPECT_EQ(table->rowCount(), 0);
+}
+
+// Smacker videos are listed and shown as every format of the exact cut is.
+TEST_F(VideosPanelTest, ListsSmackerVideosToo)
+{
+    TSmackerSpec spec;
+    spec.Width = 480;
+    spec.AudioTracks = 1;
+    const Bytes video = MakeSmacker(spec);
+    Open(Concat({WithSignatures(1000, {}), video, WithSignatures(1000, {{10, "SMK4"}})}));
+    ASSERT_EQ(Panel->Videos().size(), 2u);
+    EXPECT_EQ(PanelList(*Panel)[0], TListed(1000, (int64_t)video.size(), true));
+    EXPECT_FALSE(Panel->Videos()[1].Header.Valid);
+    EXPECT_EQ(Table().item(0, 3)->text(), "SMK2");
+    THeaderPanel header(*Editor, &Window);
+    header.Show(&Panel->Videos()[0]);
+    EXPECT_EQ(header.findChild<QLabel*>("headerVerdict")->text(), "Smacker-Header bei 0x3E8 („SMK2“): gültig");
+    EXPECT_EQ(std::get<0>(Fields(header)["Breite"]), "480");
 }

@@ -1,8 +1,8 @@
 #include "DocumentScan.h"
 
-#include "BinkHeader.h"
 #include "ByteReader.h"
 #include "ByteSearch.h"
+#include "VideoFormat.h"
 
 #include <algorithm>
 #include <string>
@@ -11,14 +11,20 @@ namespace {
 // Candidate starts per slice.
 constexpr int64_t SliceBytes = 1 << 20;
 
+// A signature and the format that checks the candidates it begins.
 struct TCandidateKind {
     std::string Signature;
-    TVideoHeader (*Check)(const TByteReader&, int64_t);
+    const TVideoFormat* Format;
 };
 
 const std::vector<TCandidateKind>& CandidateKinds()
 {
-    static const std::vector<TCandidateKind> kinds = {{"BIK", ReadBinkHeader}, {"KB2", ReadBinkHeader}};
+    static const std::vector<TCandidateKind> kinds = [] {
+        std::vector<TCandidateKind> all;
+        for (const TVideoFormat* format : ExactFormats())
+            for (const std::string& signature : format->Signatures()) all.push_back({signature, format});
+        return all;
+    }();
     return kinds;
 }
 
@@ -63,7 +69,7 @@ bool TDocumentScan::Step()
         FNext = FSliceEnd;
         return FNext < FDocument.Size();
     }
-    TFoundVideo video{found, 0, kind->Check(FDocument, found)};
+    TFoundVideo video{found, 0, kind->Format, kind->Format->Check(FDocument, found)};
     if (video.Header.Valid) video.Length = video.Header.DeclaredSize;
     FNext = found + std::max<int64_t>(video.Length, 1);
     FVideos.push_back(video);

@@ -1,6 +1,6 @@
 #pragma once
 // The videos in a document as the exact cut finds them: every signature of
-// a known format is a candidate in document order; a candidate whose header
+// a format it knows (Bink, Smacker) is a candidate in document order; a candidate whose header
 // holds is a video of exactly its declared size, and the signatures inside it
 // belong to it; any other is listed with the reason and skipped. The scan
 // goes a slice at a time, so that a window can show progress and stop it.
@@ -10,11 +10,13 @@
 #include <vector>
 
 class TByteReader;
+class TVideoFormat;
 
 struct TFoundVideo {
     int64_t Offset = 0;
     int64_t Length = 0; // 0 for a skipped candidate
-    TVideoHeader Header;
+    const TVideoFormat* Format = nullptr; // whose signature it begins with
+    TVideoHeader Header;                  // the verdict, without the fields
 };
 
 class TDocumentScan {

@@ -5,7 +5,10 @@
 #include "HexEditor.h"
 #include "Numbers.h"
 #include "PanelTable.h"
+#include "VideoFormat.h"
 #include "VideosPanel.h"
+
+#include <algorithm>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,15 +17,18 @@
 namespace {
 const QStringList Heads = {"Feld", "Offset", "Größe", "Wert", "Bedeutung"};
 
-bool SameVideo(const TFoundVideo& a, const TFoundVideo& b)
+bool SameFields(const TVideoHeader& a, const TVideoHeader& b)
 {
-    return a.Offset == b.Offset && a.Length == b.Length && a.Header.Problem == b.Header.Problem &&
-           a.Header.Fields.size() == b.Header.Fields.size();
+    const auto same = [](const THeaderField& x, const THeaderField& y) {
+        return x.Name == y.Name && x.Offset == y.Offset && x.Value == y.Value;
+    };
+    return a.Problem == b.Problem && a.InvalidField == b.InvalidField &&
+           std::equal(a.Fields.begin(), a.Fields.end(), b.Fields.begin(), b.Fields.end(), same);
 }
 } // namespace
 
 THeaderPanel::THeaderPanel(THexEditor& editor, QWidget* parent)
-    : QDockWidget("Header", parent), FEditor(editor), FVerdict(new QLabel(this)),
+    : QDockWidget("Header", parent), FEditor(editor), FReader(editor), FVerdict(new QLabel(this)),
       FTable(NewPanelTable("headerTable", Heads, this))
 {
     setObjectName("header");
@@ -37,19 +43,27 @@ THeaderPanel::THeaderPanel(THexEditor& editor, QWidget* parent)
 
 void THeaderPanel::Show(const TFoundVideo* video)
 {
-    // Choosing a field moves the cursor inside the same video: keep the rows.
-    if (video && FShowing && SameVideo(*video, FShown)) return;
-    FShowing = video != nullptr;
-    FTable->setRowCount(0);
     if (!video) {
+        FShownOffset = -1;
+        FTable->setRowCount(0);
         FVerdict->setText("Kein Video unter dem Cursor");
         return;
     }
-    FShown = *video;
-    const TVideoHeader& h = video->Header;
-    const QString format = h.Format == "smacker" ? "Smacker" : "Bink";
+    // Read again, so that the fields show edits since the scan.
+    TVideoHeader h = video->Header;
+    try {
+        h = video->Format->Check(FReader, video->Offset, THeaderDetail::Fields);
+    } catch (const std::exception&) {
+        // The document lost the bytes since the scan: the scan's verdict is all there is.
+    }
+    // Choosing a field moves the cursor inside the same video: keep the rows
+    // and the choice while nothing changed.
+    if (video->Offset == FShownOffset && SameFields(h, FShown)) return;
+    FShownOffset = video->Offset;
+    FShown = h;
     FVerdict->setText(QString("%1-Header bei %2 („%3“): %4")
-                          .arg(format, HexOffset(video->Offset), QString::fromStdString(h.Signature), VerdictText(h)));
+                          .arg(h.Format == "smacker" ? "Smacker" : "Bink", HexOffset(video->Offset),
+                               QString::fromStdString(h.Signature), VerdictText(h)));
     FTable->setRowCount((int)h.Fields.size());
     for (int r = 0; r < (int)h.Fields.size(); ++r) {
         const THeaderField& f = h.Fields[(size_t)r];
@@ -72,8 +86,8 @@ void THeaderPanel::Show(const TFoundVideo* video)
 void THeaderPanel::FieldChosen()
 {
     const QList<QTableWidgetItem*> items = FTable->selectedItems();
-    if (items.isEmpty() || !FShowing) return;
-    const THeaderField& f = FShown.Header.Fields[(size_t)items.first()->row()];
+    if (items.isEmpty() || FShownOffset < 0) return;
+    const THeaderField& f = FShown.Fields[(size_t)items.first()->row()];
     if (f.Offset + f.Size > FEditor.DataSize()) return;
     Guarded([&] { SelectBytes(FEditor, (int)f.Offset, f.Size); });
 }

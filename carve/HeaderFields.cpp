@@ -1,0 +1,60 @@
+#include "HeaderFields.h"
+
+#include <algorithm>
+#include <cstdio>
+
+THeaderField NumberField(std::string name, int64_t offset, int size, int64_t value, std::string meaning)
+{
+    return {std::move(name), offset, size, std::to_string(value), std::move(meaning)};
+}
+
+THeaderField HexField(std::string name, int64_t offset, int size, uint32_t value, std::string meaning)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*x", 2 * size, value);
+    return {std::move(name), offset, size, text, std::move(meaning)};
+}
+
+std::string SignatureText(const uint8_t* bytes, int64_t available)
+{
+    std::string text;
+    for (int64_t i = 0; i < std::min<int64_t>(4, available); ++i)
+        text += bytes[i] >= 0x20 && bytes[i] < 0x7f ? (char)bytes[i] : '?';
+    return text;
+}
+
+std::string PictureText(uint32_t width, uint32_t height)
+{
+    return "Bild: " + std::to_string(width) + "×" + std::to_string(height);
+}
+
+std::string Decimal(double value, int places)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", places, value);
+    std::string result = text;
+    std::replace(result.begin(), result.end(), '.', ',');
+    return result;
+}
+
+std::string FrameRateText(uint64_t num, uint64_t den)
+{
+    const std::string fraction = std::to_string(num) + "/" + std::to_string(den);
+    return den == 0 ? fraction : fraction + " = " + Decimal((double)num / den, 2) + " Bilder/s";
+}
+
+std::string FlagNames(uint32_t flags, const std::vector<std::pair<uint32_t, const char*>>& names)
+{
+    std::string text;
+    for (const auto& [bit, name] : names)
+        if (flags & bit) text += (text.empty() ? "" : ", ") + std::string(name);
+    return text.empty() && flags == 0 ? "keine" : text;
+}
+
+void MarkInvalid(TVideoHeader& header, int64_t offset)
+{
+    const auto& fields = header.Fields;
+    const auto at =
+        std::find_if(fields.begin(), fields.end(), [&](const THeaderField& f) { return f.Offset == offset; });
+    header.InvalidField = at == fields.end() ? -1 : (int)(at - fields.begin());
+}

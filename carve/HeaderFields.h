@@ -1,0 +1,34 @@
+#pragma once
+// Building a header's list of fields for display, the same way in every
+// format: numbers in decimal, flags in hex, meanings in German words.
+#include "VideoHeader.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+THeaderField NumberField(std::string name, int64_t offset, int size, int64_t value, std::string meaning = {});
+THeaderField HexField(std::string name, int64_t offset, int size, uint32_t value, std::string meaning = {});
+
+// The first four bytes (fewer at the end of the file), unprintable ones as '?'.
+std::string SignatureText(const uint8_t* bytes, int64_t available);
+// "Bild: 640×480".
+std::string PictureText(uint32_t width, uint32_t height);
+// "30/1 = 30,00 Bilder/s".
+std::string FrameRateText(uint64_t num, uint64_t den);
+// The value with places decimals and a decimal comma.
+std::string Decimal(double value, int places);
+// "a, b": the names of the bits set in flags; "keine" for no bit set.
+std::string FlagNames(uint32_t flags, const std::vector<std::pair<uint32_t, const char*>>& names);
+
+// Why a header is no video, and the field at fault: its offset from the
+// video's start, -1 when no single field is.
+struct TVerdict {
+    std::string Problem;
+    int64_t Field = -1;
+};
+
+// Points InvalidField at the field that starts at offset; -1 when no field
+// starts there (no single field is at fault).
+void MarkInvalid(TVideoHeader& header, int64_t offset);

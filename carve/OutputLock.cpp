@@ -1,0 +1,78 @@
+#include "OutputLock.h"
+
+#include "CarveError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+// The number of a Track file's name, or 0 when it is none.
+int TrackNumber(const char* name)
+{
+    if (std::strncmp(name, "Track", 5) != 0) return 0;
+    const char* digits = name + 5;
+    const char* end = digits;
+    int64_t number = 0;
+    for (; *end >= '0' && *end <= '9'; ++end) {
+        number = 10 * number + (*end - '0');
+        if (number > INT_MAX) return 0; // no call numbers that far
+    }
+    if (end - digits < 3 || (std::strcmp(end, ".bik") != 0 && std::strcmp(end, ".smk") != 0)) return 0;
+    return (int)number;
+}
+} // namespace
+
+TOutputLock::TOutputLock(const std::string& folder, const std::function<void()>& waiting,
+                         const std::function<int()>& stopSignal)
+    : FFolder(folder)
+{
+    FFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto fail = [&](int err) {
+        if (FFd >= 0) ::close(FFd);
+        throw TCarveError("Ausgabeordner kann nicht gesperrt werden: " + folder + " (" + SystemErrorText(err) + ")");
+    };
+    if (FFd < 0) fail(errno);
+    if (::flock(FFd, LOCK_EX | LOCK_NB) == 0) return;
+    if (errno != EWOULDBLOCK) fail(errno);
+    if (waiting) waiting();
+    // A signal ends a waiting flock with EINTR; one that came just before is
+    // seen by the check.
+    for (;;) {
+        if (const int signal = stopSignal ? stopSignal() : 0) {
+            ::close(FFd);
+            throw TCarveStopped(signal);
+        }
+        if (::flock(FFd, LOCK_EX) == 0) return;
+        if (errno != EINTR) fail(errno);
+    }
+}
+
+TOutputLock::~TOutputLock()
+{
+    ::close(FFd);
+}
+
+int TOutputLock::HighestTrackNumber() const
+{
+    const int fd = ::openat(FFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        throw TCarveError("Ausgabeordner kann nicht gelesen werden: " + FFolder + " (" + SystemErrorText(err) + ")");
+    }
+    int highest = 0;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) highest = std::max(highest, TrackNumber(entry->d_name));
+    const int err = errno;
+    ::closedir(dir);
+    if (err) throw TCarveError("Ausgabeordner kann nicht gelesen werden: " + FFolder + " (" + SystemErrorText(err) + ")");
+    return highest;
+}

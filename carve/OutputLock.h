@@ -1,0 +1,28 @@
+#pragma once
+// The output folder held for the length of a call: an advisory lock (flock)
+// on the folder's own descriptor, so that two calls never mix their Track
+// files and no lock file lies among them, and the Track numbers already
+// there, so that a call numbers on after them.
+#include <functional>
+#include <string>
+
+class TOutputLock {
+public:
+    // Opens the folder and takes its lock. When another process holds it,
+    // calls waiting() once (to say so) and waits until it is free; a signal
+    // during the wait that stopSignal() names ends it with TCarveStopped.
+    // Throws TCarveError naming the folder and the reason.
+    explicit TOutputLock(const std::string& folder, const std::function<void()>& waiting = {},
+                         const std::function<int()>& stopSignal = {});
+    ~TOutputLock(); // releases the lock
+    TOutputLock(const TOutputLock&) = delete;
+    TOutputLock& operator=(const TOutputLock&) = delete;
+
+    // The highest number of the Track files in the folder ("Track" + three
+    // or more digits + ".bik" or ".smk"), 0 when there are none.
+    int HighestTrackNumber() const;
+
+private:
+    std::string FFolder;
+    int FFd = -1;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// A header's long table of little-endian 32-bit values (a frame index, frame
+// sizes), read in chunks that start small and double up to a bound: memory
+// stays small for any length, and a bogus candidate, whose table mostly
+// breaks within its first entries, costs a small read.
+#include "ByteReader.h"
+#include "LittleEndian.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+// Calls visit(i, value) for the count values at offset in turn until it
+// returns false; the values must lie in the source. A template, so that the
+// call per value costs nothing on tables of a million frames.
+template <typename TVisit>
+void VisitU32Table(const TByteReader& source, int64_t offset, int64_t count, TVisit visit)
+{
+    constexpr int64_t FirstChunk = 64;
+    constexpr int64_t LargestChunk = 16384;
+    std::vector<uint8_t> chunk;
+    for (int64_t done = 0, step = FirstChunk; done < count; step = std::min(2 * step, LargestChunk)) {
+        const int64_t n = std::min(count - done, step);
+        chunk.resize((size_t)(4 * n));
+        source.Read(offset + 4 * done, chunk.data(), chunk.size());
+        for (int64_t i = 0; i < n; ++i)
+            if (!visit(done + i, U32(&chunk[4 * i]))) return;
+        done += n;
+    }
+}

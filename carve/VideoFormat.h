@@ -1,0 +1,35 @@
+#pragma once
+// One video format as the exact cut knows it: the signatures that begin a
+// candidate, the extension of its Track files and the header check that
+// gives its exact length and facts. A new format is one more implementation
+// and one more entry in ExactFormats().
+#include "VideoHeader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TByteReader;
+
+class TVideoFormat {
+public:
+    virtual ~TVideoFormat() = default;
+    // "bink", "smacker": the format's name in reports.
+    virtual const char* Name() const = 0;
+    // The byte strings that begin a candidate.
+    virtual const std::vector<std::string>& Signatures() const = 0;
+    // Of its Track files, with the dot.
+    virtual const char* Extension() const = 0;
+    // Reads and judges the header at offset, with its fields for display
+    // when asked; never throws for bad contents, only for a failed read.
+    virtual TVideoHeader Check(const TByteReader& source, int64_t offset,
+                               THeaderDetail detail = THeaderDetail::Verdict) const = 0;
+};
+
+// Every format of the exact cut: Bink, then Smacker.
+const std::vector<const TVideoFormat*>& ExactFormats();
+
+// The format one of whose signatures begins bytes (count of them readable,
+// 4 are enough for every signature), or nullptr.
+const TVideoFormat* FormatAt(const uint8_t* bytes, size_t count);
