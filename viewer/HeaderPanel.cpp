@@ -15,7 +15,7 @@
 #include <QTableWidget>
 
 namespace {
-const QStringList Heads = {"Feld", "Offset", "Größe", "Wert", "Bedeutung"};
+const QStringList Heads = {"Feld", "Offset", "Bytes", "Wert", "Bedeutung"};
 
 bool SameFields(const TVideoHeader& a, const TVideoHeader& b)
 {
@@ -69,7 +69,7 @@ void THeaderPanel::Show(const TFoundVideo* video)
         const THeaderField& f = h.Fields[(size_t)r];
         const bool invalid = r == h.InvalidField;
         const QString cells[] = {QString::fromStdString(f.Name) + (invalid ? " ✗" : ""), HexOffset(f.Offset),
-                                 ByteCount(f.Size), QString::fromStdString(f.Value),
+                                 QString::number(f.Size), QString::fromStdString(f.Value),
                                  QString::fromStdString(f.Meaning)};
         for (int c = 0; c < Heads.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);

@@ -80,7 +80,7 @@ TViewerWindow::TViewerWindow(QWidget* parent)
     resize(1280, 800);
     // The editor keeps most of the room until the user arranges otherwise.
     resizeDocks({FVideos}, {190}, Qt::Vertical);
-    resizeDocks({FHeader, FInspector}, {430, 430}, Qt::Horizontal);
+    resizeDocks({FHeader, FInspector}, {560, 560}, Qt::Horizontal);
     QSettings settings(SettingsOwner, SettingsName);
     restoreGeometry(settings.value("window/geometry").toByteArray());
     restoreState(settings.value("window/panels").toByteArray());
