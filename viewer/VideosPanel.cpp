@@ -66,6 +66,7 @@ TVideosPanel::~TVideosPanel() = default;
 void TVideosPanel::Restart()
 {
     FVideos.clear();
+    FNumbered = 0;
     FTable->setRowCount(0);
     FScan = std::make_unique<TDocumentScan>(FReader);
     FScanSize = FReader.Size();
@@ -106,9 +107,9 @@ void TVideosPanel::TakeFound()
         const TFoundVideo& v = FScan->Videos()[i];
         const TVideoHeader& h = v.Header;
         FVideos.push_back(v);
-        const int number = (int)std::count_if(FVideos.begin(), FVideos.end(), [](auto& f) { return f.Length > 0; });
+        if (v.Length > 0) ++FNumbered;
         // An invalid header's facts are mostly noise: only its reason is shown.
-        const QString cells[] = {v.Length > 0 ? QString::number(number) : "–",
+        const QString cells[] = {v.Length > 0 ? QString::number(FNumbered) : "–",
                                  HexOffset(v.Offset),
                                  v.Length > 0 ? ByteCount(v.Length) : "–",
                                  QString::fromStdString(h.Signature),
@@ -125,7 +126,7 @@ void TVideosPanel::TakeFound()
 void TVideosPanel::Finish(bool cancelled)
 {
     TakeFound();
-    const int videos = (int)std::count_if(FVideos.begin(), FVideos.end(), [](auto& v) { return v.Length > 0; });
+    const int videos = FNumbered;
     const int skipped = (int)FVideos.size() - videos;
     QString summary = QString("%1 %2, %3 %4")
                           .arg(videos)

@@ -50,6 +50,7 @@ private:
     std::unique_ptr<TDocumentScan> FScan;
     int64_t FScanSize = 0; // the document's size the scan began with
     std::vector<TFoundVideo> FVideos;
+    int FNumbered = 0; // the valid ones among FVideos, numbered as Track files are
     TSteppedWork* FWork;
     QTableWidget* FTable;
     QLabel* FSummary;
