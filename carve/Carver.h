@@ -1,38 +1,80 @@
 #pragma once
 // Turns the cuts a rule decides into Track files (or, when listing, into
-// entries only) and reports each one. A video begins before its end is
-// known; its bytes follow the pass until the end is decided.
-#include "TrackWriter.h"
+// entries only) and reports each one on the calling thread, in number
+// order: a video is reported once its copy is complete and renamed to its
+// Track file, a skipped candidate after the videos before it.
+#include "Video.h"
 
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
-class TPass;
+class TCopier;
+struct TCopyJob;
+class TInputFiles;
 class TSource;
 class TRunListener;
-struct TVideoHeader;
+class TWakeup;
+
+// The first video of each SHA-256 in a call: later ones with the same bytes
+// are not written again.
+struct TFirstVideo {
+    int Number;
+    std::string Track;
+};
+using TFirstVideos = std::map<std::string, TFirstVideo>;
+
+struct TCarveTarget {
+    std::string OutputFolder; // ends in '/'; empty: list only, write nothing
+    bool Hash = false;        // the SHA-256 of every video
+    TFirstVideos* Unique = nullptr; // set: write each video's bytes once only
+};
 
 class TCarver {
 public:
-    // Writes into outputFolder (ending in '/'), or lists only when it is empty.
-    TCarver(TPass& pass, const TSource& source, TRunListener& listener, const std::string& outputFolder,
-            int& nextTrack);
+    // Copies and hashes through copier; pump is called while waiting for it.
+    TCarver(const TSource& source, TRunListener& listener, const TCarveTarget& target, int& nextTrack,
+            const TInputFiles& inputs, TCopier& copier, TWakeup& wakeup, std::function<void()> pump);
+    ~TCarver();
 
-    // A video starts at offset, inside the pass's window.
-    void Begin(int64_t offset);
-    // The video begun last ends before end.
-    void Finish(int64_t end, const TVideoHeader& header);
+    // A video from start to before end, its Track file with extension. A
+    // Track file that would be one of the inputs ends the run with an error;
+    // nothing is written over it.
+    void Cut(int64_t start, int64_t end, const TVideoHeader& header, const std::string& extension = ".bik");
     // A candidate at offset that is no video.
     void Skip(int64_t offset, const TVideoHeader& header);
+    // Reports what is complete, in order; rethrows the failure of a copy
+    // once the videos before it are reported.
+    void Report();
+    // Waits for every copy and reports it.
+    void Drain();
     int Count() const { return FCount; }
 
 private:
-    TPass& FPass;
+    struct TPending {
+        TVideo Video;
+        bool Numbered;                 // a video, not a skipped candidate
+        std::string Extension;
+        std::shared_ptr<TCopyJob> Job; // null when nothing is read again
+    };
+    void Queue(TPending pending);
+    // Gives the video its number and names its Track file, or makes it a
+    // duplicate of the first with its bytes.
+    void Number(TPending& pending);
+    // Names the video's Track file, in order. A failed copy ends the run:
+    // what is pending goes.
+    void Commit(TPending& pending);
+
     const TSource& FSource;
     TRunListener& FListener;
-    std::string FOutputFolder;
+    TCarveTarget FTarget;
     int& FNextTrack;
+    const TInputFiles& FInputs;
+    TCopier& FCopier;
+    TWakeup& FWakeup;
+    std::function<void()> FPump;
     int FCount = 0;
-    int64_t FStart = 0;
-    std::unique_ptr<TTrackWriter> FWriter;
+    std::deque<TPending> FPending;
 };

@@ -1,22 +1,50 @@
 #include "ExactCut.h"
 
-#include "BinkHeader.h"
+#include "Candidates.h"
 #include "Carver.h"
-#include "Pass.h"
 #include "Source.h"
+#include "VideoFormat.h"
 
-void ExactCut(TPass& pass, const TSource& source, TCarver& carver)
+namespace {
+// Every format's signatures, and for each the format it begins.
+struct TSignatureTable {
+    std::vector<std::string> Signatures;
+    std::vector<const TVideoFormat*> Formats;
+};
+
+const TSignatureTable& Table()
+{
+    static const TSignatureTable table = [] {
+        TSignatureTable t;
+        for (const TVideoFormat* format : ExactFormats()) {
+            for (const std::string& signature : format->Signatures()) {
+                t.Signatures.push_back(signature);
+                t.Formats.push_back(format);
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+} // namespace
+
+const std::vector<std::string>& ExactCutSignatures()
+{
+    return Table().Signatures;
+}
+
+void ExactCut(TCandidates& candidates, const TSource& source, TCarver& carver)
 {
     int64_t from = 0;
-    for (int64_t found; (found = pass.Find({"BIK", "KB2"}, from, 0)) >= 0;) {
-        const TVideoHeader header = ReadBinkHeader(source, found);
+    for (TCandidate c; candidates.Next(from, c);) {
+        const TVideoFormat& format = *Table().Formats[(size_t)c.Signature];
+        const TVideoHeader header = format.Check(source, c.Offset);
         if (!header.Valid) {
-            carver.Skip(found, header);
-            from = found + 1;
+            carver.Skip(c.Offset, header);
+            from = c.Offset + 1;
             continue;
         }
-        carver.Begin(found);
-        carver.Finish(found + header.DeclaredSize, header);
-        from = found + header.DeclaredSize;
+        carver.Cut(c.Offset, c.Offset + header.DeclaredSize, header, format.Extension());
+        from = c.Offset + header.DeclaredSize;
     }
 }

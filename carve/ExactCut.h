@@ -1,9 +1,15 @@
 #pragma once
-// The header's cut: every "BIK" or "KB2" with a valid header is a video of
-// exactly its declared size; signatures inside it are part of it, invalid
-// candidates are skipped and reported.
-class TPass;
+// The header's cut: every signature of a format (Bink's "BIK" and "KB2",
+// Smacker's "SMK2" and "SMK4") with a valid header is a video of exactly the
+// length its header gives, written with its format's extension; signatures
+// inside it are part of it, invalid candidates are skipped and reported.
+#include <string>
+#include <vector>
+
+class TCandidates;
 class TSource;
 class TCarver;
 
-void ExactCut(TPass& pass, const TSource& source, TCarver& carver);
+// The signatures whose candidates the cut reads: every format's.
+const std::vector<std::string>& ExactCutSignatures();
+void ExactCut(TCandidates& candidates, const TSource& source, TCarver& carver);

@@ -1,23 +1,75 @@
 #include "Extractor.h"
 
+#include "CandidateScan.h"
+#include "CarveError.h"
 #include "Carver.h"
+#include "Copier.h"
 #include "ExactCut.h"
-#include "Pass.h"
 #include "RunListener.h"
 #include "RunTexts.h"
 #include "Source.h"
+#include "Wakeup.h"
+
+#include <algorithm>
+#include <thread>
+
+int TExtractOptions::DefaultThreads()
+{
+    return std::clamp((int)std::thread::hardware_concurrency(), 1, MaxThreads);
+}
+
+TExtractor::TExtractor(const TExtractOptions& options, TRunListener& listener)
+    : FOptions(options), FListener(listener), FNextTrack(options.FirstTrack)
+{
+    for (const std::string& file : FOptions.Inputs) FInputs.Add(file);
+}
 
 TCutOutcome TExtractor::Run(const std::string& file)
 {
     FListener.Status(carve::LoadingText);
     const TSource source(file);
     FListener.Status(carve::StartedText);
-    if (source.Size() == 0) return TCutOutcome::Done;
-    TPass pass(source, FOptions.ReadSize, [&](int64_t done) { FListener.Progress(done, source.Size()); });
-    TCarver carver(pass, source, FListener, FOptions.OutputFolder, FNextTrack);
-    if (FOptions.Exact) ExactCut(pass, source, carver);
-    else if (SeedCut(pass, source, carver, FListener) == TCutOutcome::Declined) return TCutOutcome::Declined;
+    const int64_t size = source.Size();
+    if (size == 0) return TCutOutcome::Done;
+    TInputFiles inputs;
+    inputs.Add(source.Name(), source.Device(), source.Inode());
+    inputs.Add(FInputs);
+
+    const int threads = std::clamp(FOptions.Threads, 1, TExtractOptions::MaxThreads);
+    const int parts = (int)std::clamp<int64_t>(size / std::max<int64_t>(1, FOptions.MinPartSize), 1, threads);
+    const TCarveTarget target{FOptions.OutputFolder, FOptions.Hash, FOptions.Unique ? &FFirstVideos : nullptr};
+    const bool copying = !target.OutputFolder.empty() || target.Hash || target.Unique;
+    TWakeup wakeup;
+    // Where the calling thread hears of the helpers: reports in order, then
+    // how far everything before a position is done.
+    std::function<void()> pump;
+    const auto callPump = [&] { pump(); };
+    TCopier copier(source, FOptions.ReadSize, copying && parts > 1, wakeup, callPump);
+    TCarver carver(source, FListener, target, FNextTrack, inputs, copier, wakeup, callPump);
+    TCandidateScan scan(source, FOptions.Exact ? ExactCutSignatures() : SeedCutSignatures(), parts,
+                        FOptions.ReadSize, wakeup, callPump, [&] { copier.AddWorker(); });
+    int64_t done = 0;
+    pump = [&] {
+        carver.Report();
+        done = std::max(done, std::min(scan.Front(), copier.Front()));
+        FListener.Progress(done, size);
+    };
+
+    TCutOutcome outcome = TCutOutcome::Done;
+    try {
+        if (FOptions.Exact) ExactCut(scan, source, carver);
+        else outcome = SeedCut(scan, source, carver, FListener);
+        carver.Drain();
+    } catch (const TCarveError&) {
+        // The videos complete before the failure are kept and reported.
+        try {
+            carver.Drain();
+        } catch (const TCarveError&) {
+        }
+        throw;
+    }
+    if (outcome == TCutOutcome::Declined) return outcome;
     if (carver.Count() == 0) FListener.Status(carve::NoVideosText);
-    else if (!FOptions.OutputFolder.empty()) FListener.Status(carve::ExtractedText);
+    else if (!target.OutputFolder.empty()) FListener.Status(carve::ExtractedText);
     return TCutOutcome::Done;
 }

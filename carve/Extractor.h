@@ -1,24 +1,45 @@
 #pragma once
 // A run over the chosen files, one after the other, with the Track numbers
-// going on across them.
+// going on across them. Every call of the listener comes on the calling
+// thread; the helper threads only search and copy.
+#include "Carver.h"
+#include "InputFiles.h"
 #include "SeedCut.h"
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class TRunListener;
 
 struct TExtractOptions {
     bool Exact = false;       // the header's cut instead of the window's
     std::string OutputFolder; // ends in '/'; empty: list only, write nothing
-    // Bytes per read of the pass; with the carried bytes, twice this is the
-    // run's only sizeable memory.
-    size_t ReadSize = 1 << 20;
+    // Bytes per read of the search and of the copy, each thread in a buffer
+    // of its own: with the threads, the run's only sizeable memory. Reads
+    // that fit the core's cache beat larger ones (measured: 256 KiB take a
+    // third more time than 64 KiB on a 512 KiB cache).
+    size_t ReadSize = 64 * 1024;
+    // Threads that search, each a part of the file, and copy. 1: all on the
+    // calling thread.
+    int Threads = DefaultThreads();
+    // No part is smaller: a smaller file is searched and copied without a
+    // thread, as starting one costs more than it saves.
+    int64_t MinPartSize = 4 << 20;
+    // Every file of the call: no Track file may be any of them.
+    std::vector<std::string> Inputs;
+    bool Hash = false;   // the SHA-256 of every video, from the bytes the copy reads
+    bool Unique = false; // write each video's bytes once in the call; later ones are duplicates
+    int FirstTrack = 1;  // the number of the call's first Track file
+
+    // The cores, at most MaxThreads.
+    static int DefaultThreads();
+    static constexpr int MaxThreads = 8;
 };
 
 class TExtractor {
 public:
-    TExtractor(const TExtractOptions& options, TRunListener& listener) : FOptions(options), FListener(listener) {}
+    TExtractor(const TExtractOptions& options, TRunListener& listener);
 
     // One file. Throws TCarveError when the file's run fails (what was
     // completed stays), TCarveStopped when the listener stops it.
@@ -27,5 +48,7 @@ public:
 private:
     TExtractOptions FOptions;
     TRunListener& FListener;
-    int FNextTrack = 1;
+    TInputFiles FInputs;
+    int FNextTrack;
+    TFirstVideos FFirstVideos;
 };

@@ -15,6 +15,7 @@ public:
     virtual bool AskUnknownVersion() = 0;
     // A video written or listed, or a candidate skipped.
     virtual void Found(const TVideo& video) = 0;
-    // How much of the file the pass has read; may throw TCarveStopped.
+    // How far the run has come: every byte before done is searched and, when
+    // it belongs to a video, written. May throw TCarveStopped.
     virtual void Progress(int64_t done, int64_t total) = 0;
 };

@@ -2,8 +2,8 @@
 
 #include "BinkHeader.h"
 #include "CarveError.h"
+#include "Candidates.h"
 #include "Carver.h"
-#include "Pass.h"
 #include "RunListener.h"
 #include "Source.h"
 
@@ -11,8 +11,6 @@
 
 namespace {
 constexpr int64_t BlockSize = 2048;
-// The search keeps the bytes a cut can take after a found signature in the window.
-constexpr size_t Lookahead = BlockSize;
 
 [[noreturn]] void MissingByte(const TSource& source, int64_t position)
 {
@@ -20,41 +18,57 @@ constexpr size_t Lookahead = BlockSize;
                       std::to_string(position) + ")");
 }
 
-std::string VersionPattern(uint8_t version)
+uint8_t ByteAt(const TSource& source, int64_t position)
 {
-    return version == 'i' || version == 'h' || version == 'f' ? std::string("BIK") + (char)version : std::string();
+    uint8_t byte;
+    source.Read(position, &byte, 1);
+    return byte;
+}
+
+// The first "BIK" followed by version at or after from (any "BIK" when
+// version is 0), or -1.
+int64_t FindSignature(TCandidates& candidates, const TSource& source, int64_t from, uint8_t version)
+{
+    for (TCandidate c; candidates.Next(from, c); from = c.Offset + 1) {
+        if (version == 0) return c.Offset;
+        if (c.Offset + 4 > source.Size()) return -1; // the four bytes do not fit
+        if (ByteAt(source, c.Offset + 3) == version) return c.Offset;
+    }
+    return -1;
 }
 } // namespace
 
-TCutOutcome SeedCut(TPass& pass, const TSource& source, TCarver& carver, TRunListener& listener)
+const std::vector<std::string>& SeedCutSignatures()
+{
+    static const std::vector<std::string> signatures = {"BIK"};
+    return signatures;
+}
+
+TCutOutcome SeedCut(TCandidates& candidates, const TSource& source, TCarver& carver, TRunListener& listener)
 {
     const int64_t size = source.Size();
-    const int64_t first = pass.Find({"BIK"}, 0, Lookahead);
+    const int64_t first = FindSignature(candidates, source, 0, 0);
     if (first < 0) return TCutOutcome::Done;
     if (first + 3 >= size) MissingByte(source, first + 3);
-    const std::string versionPattern = VersionPattern(pass.At(first + 3));
+    const uint8_t firstVersion = ByteAt(source, first + 3);
+    const bool known = firstVersion == 'i' || firstVersion == 'h' || firstVersion == 'f';
+    const uint8_t version = known ? firstVersion : 0;
     int64_t start = first;
     // Each search begins on the last byte of the signature found before.
     int64_t cursor = first + 2;
-    carver.Begin(start);
     for (;;) {
-        std::string pattern = versionPattern;
-        if (pattern.empty()) {
-            if (!listener.AskUnknownVersion()) return TCutOutcome::Declined;
-            pattern = "BIK";
-        }
-        const int64_t found = pass.Find({pattern}, cursor, Lookahead);
+        if (!known && !listener.AskUnknownVersion()) return TCutOutcome::Declined;
+        const int64_t found = FindSignature(candidates, source, cursor, version);
         int64_t end = size;
         if (found >= 0) {
             if (found + 4 >= size) MissingByte(source, found + 4);
             end = found;
-            cursor = found + (int64_t)pattern.size() - 1;
-            if (pass.At(found + 4) == 'e') continue;
+            cursor = found + (known ? 3 : 2);
+            if (ByteAt(source, found + 4) == 'e') continue;
         }
         const int64_t blocks = (end - start) / BlockSize + 1;
-        carver.Finish(std::min(start + blocks * BlockSize, size), ReadBinkHeader(source, start));
+        carver.Cut(start, std::min(start + blocks * BlockSize, size), ReadBinkHeader(source, start));
         if (found < 0) return TCutOutcome::Done;
         start = end;
-        carver.Begin(start);
     }
 }

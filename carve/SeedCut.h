@@ -5,11 +5,16 @@
 // go on with every "BIK" as a boundary. Each video is written in whole
 // 2048-byte blocks from its start, clipped at the end of the file, so it
 // takes up to 2048 bytes of what follows it.
-class TPass;
+#include <string>
+#include <vector>
+
+class TCandidates;
 class TSource;
 class TCarver;
 class TRunListener;
 
 enum class TCutOutcome { Done, Declined };
 
-TCutOutcome SeedCut(TPass& pass, const TSource& source, TCarver& carver, TRunListener& listener);
+// The signatures whose candidates the cut reads.
+const std::vector<std::string>& SeedCutSignatures();
+TCutOutcome SeedCut(TCandidates& candidates, const TSource& source, TCarver& carver, TRunListener& listener);

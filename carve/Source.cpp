@@ -65,9 +65,3 @@ void TSource::Read(int64_t offset, uint8_t* data, size_t count) const
         count -= (size_t)n;
     }
 }
-
-bool TSource::IsSameFile(const std::string& path) const
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && st.st_dev == FDevice && st.st_ino == FInode;
-}

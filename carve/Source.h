@@ -23,8 +23,8 @@ public:
     // Fills data with the count bytes at offset, all below Size(). A file that
     // has since become shorter is an error, never a short result.
     void Read(int64_t offset, uint8_t* data, size_t count) const override;
-    // True when path names this very file (same device and inode).
-    bool IsSameFile(const std::string& path) const;
+    dev_t Device() const { return FDevice; }
+    ino_t Inode() const { return FInode; }
 
 private:
     std::string FName;

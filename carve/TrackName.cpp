@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-std::string carve::TrackFileName(int number)
+std::string carve::TrackFileName(int number, const std::string& extension)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "Track%03d.bik", number);
-    return name;
+    std::snprintf(name, sizeof name, "Track%03d", number);
+    return name + extension;
 }

@@ -2,6 +2,6 @@
 #include <string>
 
 namespace carve {
-// "Track" + the number padded with zeros to three digits + ".bik".
-std::string TrackFileName(int number);
+// "Track" + the number padded with zeros to three digits + the extension.
+std::string TrackFileName(int number, const std::string& extension = ".bik");
 } // namespace carve

@@ -13,4 +13,6 @@ struct TVideo {
     int64_t Length = 0; // bytes written, or that would be written; 0 when skipped
     std::string Track;  // the Track file written, empty when nothing was
     TVideoHeader Header;
+    std::string Sha256; // of its bytes, when asked for
+    int DuplicateOf = 0; // the number of the earlier video with the same bytes, or 0
 };

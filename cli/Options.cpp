@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "Extractor.h"
+
 #include <iostream>
 #include <sys/stat.h>
 
@@ -9,16 +11,27 @@ const char* const Usage =
     "\n"
     "Sucht Bink-Videos in jeder DATEI und schreibt sie als Track001.bik,\n"
     "Track002.bik, ... in ORDNER (Vorgabe: der aktuelle Ordner). Die Nummern\n"
-    "laufen über alle Dateien eines Aufrufs weiter.\n"
+    "laufen über alle Dateien eines Aufrufs weiter, nach der höchsten schon\n"
+    "vorhandenen; mit --exact auch Smacker-Videos (TrackNNN.smk).\n"
     "\n"
     "  --output-dir ORDNER  Ordner für die Track-Dateien\n"
     "  --yes                unbekannte BIK-Version: fortfahren\n"
     "  --no                 unbekannte BIK-Version: abbrechen (Vorgabe ohne Terminal)\n"
-    "  --exact              jedes Video genau so lang, wie sein Bink-Header sagt;\n"
+    "  --exact              jedes Video genau so lang, wie sein Header sagt (Bink\n"
+    "                       und Smacker);\n"
     "                       Kandidaten mit ungültigem Header werden übersprungen\n"
     "  --list               nichts schreiben, die Videos als Tabelle ausgeben\n"
     "  --json               die Videos als JSON auf der Standardausgabe, Meldungen\n"
     "                       auf der Fehlerausgabe\n"
+    "  --recursive, -r      in Ordnern jede reguläre Datei darunter lesen, sortiert;\n"
+    "                       Verknüpfungen auf Ordner werden nicht verfolgt\n"
+    "  --hash               die SHA-256-Prüfsumme jedes Videos ausgeben\n"
+    "  --unique             jedes Video nur beim ersten Vorkommen seiner Bytes\n"
+    "                       schreiben, spätere als gleich ausgeben\n"
+    "  --overwrite          ab Track001 nummerieren und vorhandene Track-Dateien\n"
+    "                       ersetzen (Vorgabe: nach der höchsten vorhandenen Nummer)\n"
+    "  --threads N          N Threads suchen und kopieren (1 bis 8; Vorgabe: einer\n"
+    "                       je Prozessorkern, bei kleinen Dateien keiner)\n"
     "  --help               diese Hilfe\n"
     "  --version            die Version\n"
     "\n"
@@ -30,6 +43,14 @@ int UsageError(const std::string& message)
 {
     std::cerr << "reeltrawl-cli: " << message << "\n" << Usage;
     return ExitUsage;
+}
+
+// A whole number from 1 to MaxThreads, or 0.
+int ThreadCount(const std::string& text)
+{
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+    const int n = std::stoi(text);
+    return n <= TExtractOptions::MaxThreads ? n : 0;
 }
 } // namespace
 
@@ -47,11 +68,21 @@ int ParseArguments(int argc, char** argv, TOptions& options)
         else if (arg == "--exact") options.Exact = true;
         else if (arg == "--list") options.List = true;
         else if (arg == "--json") options.Json = true;
+        else if (arg == "--recursive" || arg == "-r") options.Recursive = true;
+        else if (arg == "--hash") options.Hash = true;
+        else if (arg == "--unique") options.Unique = true;
+        else if (arg == "--overwrite") options.Overwrite = true;
         else if (arg == "--output-dir") {
             if (i + 1 == argc) return UsageError("--output-dir ohne Ordner");
             options.OutputDir = argv[++i];
         }
         else if (arg.rfind("--output-dir=", 0) == 0) options.OutputDir = arg.substr(13);
+        else if (arg == "--threads" || arg.rfind("--threads=", 0) == 0) {
+            if (arg == "--threads" && i + 1 == argc) return UsageError("--threads ohne Zahl");
+            const std::string value = arg == "--threads" ? argv[++i] : arg.substr(10);
+            options.Threads = ThreadCount(value);
+            if (options.Threads == 0) return UsageError("--threads braucht eine Zahl von 1 bis 8: " + value);
+        }
         else return UsageError("unbekannte Option " + arg);
     }
     if (yes && no) return UsageError("--yes und --no schließen einander aus");

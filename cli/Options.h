@@ -11,6 +11,11 @@ struct TOptions {
     bool Exact = false;
     bool List = false;
     bool Json = false;
+    int Threads = 0; // 0: one per core
+    bool Recursive = false;
+    bool Hash = false;
+    bool Unique = false;
+    bool Overwrite = false;
     std::vector<std::string> Files;
 };
 

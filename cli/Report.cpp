@@ -3,9 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <nlohmann/json.hpp>
 
 namespace {
 struct TColumn {
@@ -17,6 +15,16 @@ const TColumn Columns[] = {{"Nr.", 5, true},    {"Offset (hex)", 14, true}, {"Of
                            {"Signatur", 10, false}, {"Länge", 12, true},    {"Frames", 9, true},
                            {"Bild", 11, false},  {"Bilder/s", 9, true},     {"Dauer", 10, true},
                            {"Audio", 7, true},   {"Header", 0, false}};
+// With hashes, before the header's verdict: the first 16 hex digits.
+const TColumn HashColumn = {"SHA-256", 16, false};
+constexpr size_t ShortHash = 16;
+
+std::vector<TColumn> TableColumns(bool hash)
+{
+    std::vector<TColumn> columns(std::begin(Columns), std::end(Columns));
+    if (hash) columns.insert(columns.end() - 1, HashColumn);
+    return columns;
+}
 
 // Pads to a width in characters, not bytes: "×" and "ä" take one column.
 std::string Pad(const std::string& text, int width, bool right)
@@ -27,12 +35,13 @@ std::string Pad(const std::string& text, int width, bool right)
     return right ? fill + text : text + fill;
 }
 
-std::string Line(const std::vector<std::string>& cells)
+std::string Line(const std::vector<std::string>& cells, bool hash)
 {
+    const std::vector<TColumn> columns = TableColumns(hash);
     std::string line;
     for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) line += "  ";
-        line += Pad(cells[i], Columns[i].Width, Columns[i].Right);
+        line += Pad(cells[i], columns[i].Width, columns[i].Right);
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line + "\n";
@@ -48,6 +57,49 @@ std::string Decimal(double value, const char* unit = "")
     return s;
 }
 
+// The length of the valid UTF-8 sequence at text[i], or 0 when it is none.
+size_t Utf8Length(const std::string& text, size_t i)
+{
+    const auto byte = [&](size_t k) { return (unsigned char)text[k]; };
+    if (byte(i) < 0x80) return 1;
+    size_t length;
+    uint32_t code, least;
+    if ((byte(i) & 0xE0) == 0xC0) length = 2, code = byte(i) & 0x1F, least = 0x80;
+    else if ((byte(i) & 0xF0) == 0xE0) length = 3, code = byte(i) & 0x0F, least = 0x800;
+    else if ((byte(i) & 0xF8) == 0xF0) length = 4, code = byte(i) & 0x07, least = 0x10000;
+    else return 0;
+    if (i + length > text.size()) return 0;
+    for (size_t k = i + 1; k < i + length; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) return 0;
+        code = code << 6 | (byte(k) & 0x3F);
+    }
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return code < least || code > 0x10FFFF || surrogate ? 0 : length;
+}
+
+// A name's exact bytes as text: valid UTF-8 as it is, every other byte as
+// \xHH and a backslash as \\; empty when the name is valid UTF-8 and needs
+// no such field.
+std::string EscapedBytes(const std::string& name)
+{
+    std::string escaped;
+    bool valid = true;
+    for (size_t i = 0; i < name.size();) {
+        const size_t length = Utf8Length(name, i);
+        if (length == 0) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", (unsigned char)name[i]);
+            escaped += hex;
+            valid = false;
+            ++i;
+        } else {
+            escaped += name[i] == '\\' ? std::string("\\\\") : name.substr(i, length);
+            i += length;
+        }
+    }
+    return valid ? std::string() : escaped;
+}
+
 std::string Hex(int64_t value)
 {
     char text[32];
@@ -56,46 +108,59 @@ std::string Hex(int64_t value)
 }
 } // namespace
 
-std::string ListHeading()
+std::string ListHeading(bool hash)
 {
     std::vector<std::string> heads;
-    for (const TColumn& c : Columns) heads.push_back(c.Head);
-    return Line(heads);
+    for (const TColumn& c : TableColumns(hash)) heads.push_back(c.Head);
+    return Line(heads, hash);
 }
 
-std::string ListRow(const TVideo& video)
+std::string ListRow(const TVideo& video, bool hash)
 {
     const TVideoHeader& h = video.Header;
     // An invalid header's fields are mostly noise: only the reason is shown.
     const auto fact = [&](const std::string& text) { return h.Valid ? text : "-"; };
-    return Line({video.Number > 0 ? std::to_string(video.Number) : "-", Hex(video.Offset),
-                 std::to_string(video.Offset), h.Signature, std::to_string(video.Length), fact(std::to_string(h.Frames)),
-                 fact(std::to_string(h.Width) + "×" + std::to_string(h.Height)),
-                 fact(Decimal((double)h.FpsNum / h.FpsDen)), fact(Decimal(h.Duration(), " s")),
-                 fact(std::to_string(h.AudioTracks)), h.Valid ? "gültig" : "ungültig: " + h.Problem});
+    std::string verdict = h.Valid ? "gültig" : "ungültig: " + h.Problem;
+    if (video.DuplicateOf > 0) verdict += ", gleich Nr. " + std::to_string(video.DuplicateOf);
+    std::vector<std::string> cells = {video.Number > 0 ? std::to_string(video.Number) : "-", Hex(video.Offset),
+                                      std::to_string(video.Offset), h.Signature, std::to_string(video.Length),
+                                      fact(std::to_string(h.Frames)),
+                                      fact(std::to_string(h.Width) + "×" + std::to_string(h.Height)),
+                                      fact(Decimal((double)h.FpsNum / h.FpsDen)), fact(Decimal(h.Duration(), " s")),
+                                      fact(std::to_string(h.AudioTracks)), verdict};
+    if (hash) cells.insert(cells.end() - 1, video.Sha256.empty() ? "-" : video.Sha256.substr(0, ShortHash));
+    return Line(cells, hash);
 }
 
-std::string JsonDocument(const std::vector<TVideo>& videos)
+std::string JsonDocument(const std::vector<TVideo>& videos, bool hash, bool unique)
 {
-    QJsonArray array;
+    using nlohmann::json;
+    json array = json::array();
     for (const TVideo& v : videos) {
         const TVideoHeader& h = v.Header;
-        const QJsonObject header{{"valid", h.Valid},
-                                 {"problem", h.Valid ? QJsonValue() : QJsonValue(QString::fromStdString(h.Problem))},
-                                 {"declared_size", (qint64)h.DeclaredSize},
-                                 {"frames", (qint64)h.Frames},
-                                 {"width", (qint64)h.Width},
-                                 {"height", (qint64)h.Height},
-                                 {"fps_num", (qint64)h.FpsNum},
-                                 {"fps_den", (qint64)h.FpsDen},
-                                 {"audio_tracks", (qint64)h.AudioTracks}};
-        array.append(QJsonObject{{"file", QString::fromStdString(v.File)},
-                                 {"number", v.Number > 0 ? QJsonValue(v.Number) : QJsonValue()},
-                                 {"offset", (qint64)v.Offset},
-                                 {"signature", QString::fromStdString(h.Signature)},
-                                 {"length", (qint64)v.Length},
-                                 {"track", v.Track.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(v.Track))},
-                                 {"header", header}});
+        const json header = {{"valid", h.Valid},
+                             {"problem", h.Valid ? json() : json(h.Problem)},
+                             {"declared_size", h.DeclaredSize},
+                             {"frames", h.Frames},
+                             {"width", h.Width},
+                             {"height", h.Height},
+                             {"fps_num", h.FpsNum},
+                             {"fps_den", h.FpsDen},
+                             {"audio_tracks", h.AudioTracks}};
+        json video = {{"file", v.File},
+                      {"format", h.Format},
+                      {"number", v.Number > 0 ? json(v.Number) : json()},
+                      {"offset", v.Offset},
+                      {"signature", h.Signature},
+                      {"length", v.Length},
+                      {"track", v.Track.empty() ? json() : json(v.Track)},
+                      {"header", header}};
+        if (hash) video["sha256"] = v.Sha256.empty() ? json() : json(v.Sha256);
+        if (unique) video["duplicate_of"] = v.DuplicateOf > 0 ? json(v.DuplicateOf) : json();
+        // Names that are no UTF-8 read with U+FFFD above; their bytes here.
+        if (std::string bytes = EscapedBytes(v.File); !bytes.empty()) video["file_bytes"] = bytes;
+        if (std::string bytes = EscapedBytes(v.Track); !bytes.empty()) video["track_bytes"] = bytes;
+        array.push_back(video);
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString();
+    return array.dump(4, ' ', false, json::error_handler_t::replace) + "\n";
 }

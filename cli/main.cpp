@@ -1,8 +1,11 @@
-// reeltrawl-cli: finds the Bink videos in each chosen file and writes them as
-// Track files, lists them, or describes them in JSON, on the carve engine.
+// reeltrawl-cli: finds the Bink (and Smacker) videos in each chosen file, or
+// in every file below the chosen folders, and writes them as Track files,
+// lists them, or describes them in JSON, on the carve engine.
+#include "CallFiles.h"
 #include "CarveError.h"
 #include "Extractor.h"
 #include "Options.h"
+#include "OutputLock.h"
 #include "ProgressBar.h"
 #include "Report.h"
 #include "RunListener.h"
@@ -24,6 +27,12 @@ void CheckStop()
     if (int signal = StopSignal()) throw TCarveStopped(signal);
 }
 
+// "1 Datei", "2 Dateien".
+std::string Count(int n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 // Status lines go to stdout, unless stdout carries the table or the JSON
 // document; errors, questions and the progress bar go to stderr.
 class TCliListener : public TRunListener {
@@ -33,10 +42,22 @@ public:
     {
     }
 
-    void StartFile(const std::string& file) { FFile = file; }
+    // The next file, after done bytes of the call's total.
+    void StartFile(const std::string& file, int64_t done, int64_t total)
+    {
+        FFile = file;
+        FOpened = false;
+        FCallDone = done;
+        FCallTotal = total;
+    }
+    // Videos written, or listed when nothing is written.
+    int Videos() const { return FVideoCount; }
+    // Whether the current file could be opened and read.
+    bool Opened() const { return FOpened; }
 
     void Status(const std::string& text) override
     {
+        if (text == carve::StartedText) FOpened = true;
         // Like a status line: a text shown again is no new line.
         if (text == FLastStatus) return;
         FLastStatus = text;
@@ -60,14 +81,20 @@ public:
     void Found(const TVideo& video) override
     {
         FProgress.Clear();
+        if (video.Number > 0) ++FVideoCount;
         if (FOptions.Json) {
             FVideos.push_back(video);
         } else if (FOptions.List) {
             if (video.File != FListedFile) {
-                Print((FListedFile.empty() ? "" : "\n") + video.File + ":\n" + ListHeading());
+                Print((FListedFile.empty() ? "" : "\n") + video.File + ":\n" + ListHeading(FOptions.Hash));
                 FListedFile = video.File;
             }
-            Print(ListRow(video));
+            Print(ListRow(video, FOptions.Hash));
+        } else if (video.DuplicateOf > 0) {
+            Print("Video bei Offset " + std::to_string(video.Offset) + " gleicht Nr. " +
+                  std::to_string(video.DuplicateOf) + " (" + video.Track + "): nicht noch einmal geschrieben\n");
+        } else if (video.Number > 0 && FOptions.Hash) {
+            Print(video.Sha256 + "  " + video.Track + "\n");
         } else if (video.Number == 0) {
             Print("Kein Video bei Offset " + std::to_string(video.Offset) + " (" + video.Header.Signature +
                   "): " + video.Header.Problem + "\n");
@@ -77,7 +104,7 @@ public:
     void Progress(int64_t done, int64_t total) override
     {
         CheckStop();
-        FProgress.Show(FFile.substr(FFile.find_last_of('/') + 1), done, total);
+        FProgress.Show(FFile.substr(FFile.find_last_of('/') + 1), FCallDone + std::min(done, total), FCallTotal);
     }
 
     void Error(const std::string& text)
@@ -86,12 +113,20 @@ public:
         std::cerr << text << std::endl;
     }
 
+    // A closing line, where the status lines go.
+    void Summary(const std::string& text)
+    {
+        FProgress.Clear();
+        if (FStatusToStdout) Print(text + "\n");
+        else std::cerr << text << std::endl;
+    }
+
     // The JSON document, once, with whatever was found. False when stdout
     // lost any of the output, which is then reported.
     bool Finish()
     {
         FProgress.Clear();
-        if (FOptions.Json) Print(JsonDocument(FVideos));
+        if (FOptions.Json) Print(JsonDocument(FVideos, FOptions.Hash, FOptions.Unique));
         if (FOutputError == 0) return true;
         std::cerr << "Ausgabe kann nicht geschrieben werden: Standardausgabe (" << SystemErrorText(FOutputError)
                   << ")" << std::endl;
@@ -112,6 +147,9 @@ private:
 
     bool FStatusToStdout;
     int FOutputError = 0;
+    int FVideoCount = 0;
+    bool FOpened = false;
+    int64_t FCallDone = 0, FCallTotal = 0;
     TProgressBar FProgress;
     std::string FFile, FListedFile, FLastStatus;
     std::vector<TVideo> FVideos;
@@ -125,26 +163,59 @@ int main(int argc, char** argv)
     InstallStopSignals();
 
     TCliListener listener(options);
-    TExtractOptions engine;
-    engine.Exact = options.Exact;
-    engine.OutputFolder = options.List ? std::string() : options.OutputDir;
-    TExtractor extractor(engine, listener);
+    const bool writing = !options.List;
     bool failed = false;
     try {
-        for (const std::string& file : options.Files) {
+        // Held for the whole call, so that two calls never mix their Track files.
+        std::unique_ptr<TOutputLock> lock;
+        if (writing)
+            lock = std::make_unique<TOutputLock>(
+                options.OutputDir,
+                [&] {
+                    listener.Error("Der Ausgabeordner " + options.OutputDir +
+                                   " wird von einem anderen Aufruf benutzt: warte, bis er frei ist...");
+                },
+                StopSignal);
+        const TCallFiles files = CallFiles(options.Files, options.Recursive, writing ? options.OutputDir : "");
+        for (const TUnreadable& u : files.Unreadable)
+            listener.Error("Datei kann nicht geladen werden: " + u.Path + " (" + u.Reason + ")");
+        failed = !files.Unreadable.empty();
+
+        TExtractOptions engine;
+        engine.Exact = options.Exact;
+        engine.OutputFolder = writing ? options.OutputDir : std::string();
+        if (options.Threads > 0) engine.Threads = options.Threads;
+        engine.Inputs = files.Paths;
+        engine.Hash = options.Hash;
+        engine.Unique = options.Unique;
+        engine.FirstTrack = lock && !options.Overwrite ? lock->HighestTrackNumber() + 1 : 1;
+        TExtractor extractor(engine, listener);
+        int read = 0, unreadable = (int)files.Unreadable.size();
+        int64_t done = 0;
+        for (size_t i = 0; i < files.Paths.size(); ++i) {
             CheckStop();
-            listener.StartFile(file);
+            listener.StartFile(files.Paths[i], done, files.TotalSize);
+            done += files.Sizes[i];
             try {
-                if (extractor.Run(file) == TCutOutcome::Declined)
+                if (extractor.Run(files.Paths[i]) == TCutOutcome::Declined)
                     return listener.Finish() ? ExitDeclined : ExitError;
             } catch (const TCarveError& e) {
                 listener.Error(e.what());
                 failed = true;
             }
+            ++(listener.Opened() ? read : unreadable);
         }
+        if (options.Recursive)
+            listener.Summary(Count(read, "Datei", "Dateien") + " gelesen, " + Count(listener.Videos(), "Video", "Videos") +
+                             (writing ? " geschrieben, " : " gefunden, ") +
+                             Count(unreadable, "Datei", "Dateien") + " nicht lesbar");
     } catch (const TCarveStopped& stop) {
         listener.Finish();
         return 128 + stop.Signal;
+    } catch (const TCarveError& e) {
+        listener.Error(e.what());
+        listener.Finish();
+        return ExitError;
     }
     return listener.Finish() && !failed ? ExitOk : ExitError;
 }

@@ -1,6 +1,7 @@
 // reeltrawl-cli run as a program: every flag, its output streams, its exit
 // status, and how it ends on bad input and on signals.
 #include "BinkMaker.h"
+#include "SmackerMaker.h"
 #include "CarveFiles.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,12 +291,13 @@ TEST_F(CliTest, UsageHelpAndVersion)
     EXPECT_EQ(version.Out, "reeltrawl-cli 1.1.0.3\n");
 }
 
-// The output is never the input: run on a Track file in its own folder.
+// The output is never the input: run on a Track file in its own folder,
+// numbering from 1 as --overwrite does.
 TEST_F(CliTest, RefusesToOverwriteTheChosenFile)
 {
     const Bytes data = WithSignatures(5000, {{0, "BIKi"}});
     const std::string track = Dir.Write("out/Track001.bik", data);
-    const TCliResult r = RunCli({track}, Out);
+    const TCliResult r = RunCli({"--overwrite", track}, Out);
     EXPECT_EQ(r.Code, 1);
     EXPECT_EQ(r.Err, "Die Track-Datei ./Track001.bik ist die gewählte Datei " + track + ": nichts geschrieben\n");
     EXPECT_EQ(ReadAll(track), data);
@@ -322,4 +326,152 @@ TEST_F(CliTest, SignalsEndTheRunCleanly)
         EXPECT_EQ(r.Code, 128 + signal);
         EXPECT_TRUE(Entries(Out).empty());
     }
+}
+
+// A stop while two threads search and a third copies: the program ends at
+// once with 130, leaving nothing behind.
+TEST_F(CliTest, StopWhileEveryThreadWorks)
+{
+    const std::string big = Dir.File("big.bin");
+    WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
+    ASSERT_EQ(::truncate(big.c_str(), 4ll << 30), 0); // sparse
+    {
+        FILE* f = std::fopen(big.c_str(), "r+b");
+        std::fseek(f, 1 << 30, SEEK_SET); // ends the first video: its copy begins while the search goes on
+        std::fwrite("BIKi", 1, 4, f);
+        std::fclose(f);
+    }
+    QProcess process;
+    Start(process, {"--threads", "2", "--output-dir", Out, big}, {});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Entries(Out).empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(Entries(Out).size(), 1u);
+    const auto stopped = std::chrono::steady_clock::now();
+    ::kill((pid_t)process.processId(), SIGINT);
+    const TCliResult r = Finish(process);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
+    EXPECT_EQ(r.Code, 130);
+    EXPECT_TRUE(Entries(Out).empty());
+}
+
+// Names that are no UTF-8 stay apart in JSON: readable in file and track,
+// exact in file_bytes and track_bytes.
+TEST_F(CliTest, JsonKeepsNamesThatAreNoUtf8)
+{
+    const Bytes data = WithSignatures(3000, {{0, "BIKi"}});
+    for (const char* name : {"x\xfe.bik", "x\xff.bik"}) WriteAll(Dir.File(name), data);
+    fs::create_directory(Dir.File("o\xe9"));
+    // Through the shell's printf: the arguments reach the program as bytes.
+    const std::string command = "cd '" + Dir.Path() + "' && " + REELTRAWL_CLI +
+                                " --json --output-dir \"$(printf 'o\\351')\" \"$(printf 'x\\376.bik')\" "
+                                "\"$(printf 'x\\377.bik')\" >json.txt 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Bytes json = ReadAll(Dir.File("json.txt"));
+    const QJsonArray videos =
+        QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(json.data()), (int)json.size())).array();
+    ASSERT_EQ(videos.size(), 2);
+    const std::vector<std::pair<std::string, std::string>> expected = {{"x\\xfe.bik", "o\\xe9/Track001.bik"},
+                                                                       {"x\\xff.bik", "o\\xe9/Track002.bik"}};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject v = videos[i].toObject();
+        EXPECT_EQ(v["file"].toString(), QString::fromUtf8("x\uFFFD.bik"));
+        EXPECT_EQ(v["file_bytes"].toString().toStdString(), expected[i].first);
+        EXPECT_EQ(v["track"].toString(), QString::fromUtf8("o\uFFFD/Track00") + QString::number(i + 1) + ".bik");
+        EXPECT_EQ(v["track_bytes"].toString().toStdString(), expected[i].second);
+    }
+    EXPECT_EQ(ReadAll(Dir.File("o\xe9/Track002.bik")), Slice(data, 0, 3000));
+    // A name that is UTF-8 gets no such field.
+    const TCliResult plain = RunCli({"--json", "--list", Dir.Write("ä\\.bin", data)});
+    const QJsonObject v = QJsonDocument::fromJson(QByteArray::fromStdString(plain.Out)).array()[0].toObject();
+    EXPECT_EQ(v["file"].toString().toStdString(), Dir.File("ä\\.bin"));
+    EXPECT_FALSE(v.contains("file_bytes"));
+}
+
+// No Track file is written over any file of the call, named before or after
+// the file being run, even with --overwrite.
+TEST_F(CliTest, NeverWritesOverAnInput)
+{
+    const Bytes game = WithSignatures(5000, {{0, "BIKi"}});
+    const Bytes kept = WithSignatures(3000, {});
+    Dir.Write("out/game.dat", game);
+    const std::string track = Dir.Write("out/Track001.bik", kept);
+    const TCliResult r = RunCli({"--overwrite", "game.dat", "Track001.bik"}, Out);
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, "Die Track-Datei ./Track001.bik ist die gewählte Datei Track001.bik: nichts geschrieben\n");
+    EXPECT_EQ(ReadAll(track), kept);
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track001.bik", "game.dat"}));
+}
+
+// A game folder: every file below it read once in sorted order, numbering on
+// across them; a link back to the folder not followed, the output folder
+// inside it not read, a file that cannot be read named and counted; a video
+// in two containers written once; the hashes those of the Track files.
+TEST_F(CliTest, FoldersHashesAndDuplicates)
+{
+    TSmackerSpec smacker;
+    smacker.RingFrame = true;
+    const Bytes shared = MakeSmacker(smacker);
+    TBinkSpec other;
+    other.Seed = 3;
+    const Bytes first = MakeBink({}), last = MakeBink(other);
+    const std::string game = Dir.File("game"), out = game + "/out";
+    fs::create_directories(game + "/sub");
+    fs::create_directory(out);
+    Dir.Write("game/a.pak", Concat({WithSignatures(1000, {}), first, shared}));
+    Dir.Write("game/sub/b.pak", Concat({shared, WithSignatures(10, {}), last}));
+    Dir.Write("game/out/Track005.bik", first); // an earlier run's: kept, and not read
+    fs::create_directory_symlink(game, game + "/loop");
+    fs::create_symlink(Dir.File("nowhere"), game + "/gone.pak");
+
+    const TCliResult r = RunCli({"--exact", "-r", "--hash", "--unique", "--output-dir", out, game});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, "Datei kann nicht geladen werden: " + game + "/gone.pak (Datei nicht gefunden)\n");
+    EXPECT_EQ(Entries(out), (std::vector<std::string>{"Track005.bik", "Track006.bik", "Track007.smk", "Track008.bik"}));
+    EXPECT_EQ(ReadAll(out + "/Track007.smk"), shared);
+    EXPECT_EQ(ReadAll(out + "/Track008.bik"), last);
+    EXPECT_NE(r.Out.find("Video bei Offset 0 gleicht Nr. 7 (" + out + "/Track007.smk): nicht noch einmal geschrieben\n"),
+              std::string::npos);
+    EXPECT_EQ(r.Out.substr(r.Out.rfind('\n', r.Out.size() - 2) + 1),
+              "2 Dateien gelesen, 3 Videos geschrieben, 1 Datei nicht lesbar\n");
+
+    // The hash lines are what sha256sum says of the Track files.
+    std::string hashes;
+    for (size_t at = 0, next; (next = r.Out.find('\n', at)) != std::string::npos; at = next + 1)
+        if (next - at > 66 && r.Out.compare(at + 64, 2, "  ") == 0) hashes += r.Out.substr(at, next + 1 - at);
+    FILE* pipe = ::popen(("cd / && sha256sum " + out + "/Track006.bik " + out + "/Track007.smk " + out +
+                          "/Track008.bik").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string expected;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) expected += line;
+    ::pclose(pipe);
+    EXPECT_EQ(hashes, expected);
+}
+
+// Each call numbers on after the highest Track file there, or from 1 with
+// --overwrite; a second call waits for the first's lock on the folder.
+TEST_F(CliTest, NumbersOnAndWaitsForTheLock)
+{
+    const std::string file = Dir.Write("c.bin", WithSignatures(8000, {{0, "BIKi"}, {4000, "BIKi"}}));
+    Dir.Write("out/Track009.smk", {1});
+    EXPECT_EQ(RunCli({"--output-dir", Out, file}).Code, 0);
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track009.smk", "Track010.bik", "Track011.bik"}));
+    EXPECT_EQ(RunCli({"--overwrite", "--output-dir", Out, file}).Code, 0);
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track001.bik", "Track002.bik", "Track009.smk", "Track010.bik",
+                                                      "Track011.bik"}));
+
+    ClearOut();
+    const int held = ::open(Out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    QProcess process;
+    Start(process, {"--output-dir", Out, file}, {});
+    ASSERT_TRUE(process.waitForStarted());
+    EXPECT_FALSE(process.waitForFinished(500));
+    EXPECT_TRUE(Entries(Out).empty());
+    ::close(held);
+    const TCliResult r = Finish(process);
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_EQ(r.Err, "Der Ausgabeordner " + Out + "/ wird von einem anderen Aufruf benutzt: warte, bis er frei ist...\n");
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track001.bik", "Track002.bik"}));
 }

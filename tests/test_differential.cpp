@@ -116,8 +116,11 @@ TEST_F(DifferentialTest, EdgeCasesOfScanAndExtraction)
                                           {w + 1, "BIKh"}, {w + 2045, "BIKh"}}));
 }
 
-TEST_F(DifferentialTest, SeededRandomContainers)
+namespace {
+// The same seeded containers for every test that runs them.
+std::vector<std::pair<std::string, Bytes>> RandomContainers()
 {
+    std::vector<std::pair<std::string, Bytes>> containers;
     std::mt19937 random(20240611);
     const std::vector<std::string> versions = {"BIKi", "BIKh", "BIKf", "BIKb", "BIK"};
     for (int n = 0; n < 60; ++n) {
@@ -132,6 +135,33 @@ TEST_F(DifferentialTest, SeededRandomContainers)
             if (room < 0) continue;
             sigs.push_back({random() % 8 == 0 ? room : (int)(random() % (room + 1)), sig});
         }
-        Compare("random container " + std::to_string(n), WithSignatures(size, sigs));
+        containers.push_back({"random container " + std::to_string(n), WithSignatures(size, sigs)});
     }
+    return containers;
+}
+} // namespace
+
+TEST_F(DifferentialTest, SeededRandomContainers)
+{
+    for (const auto& [name, data] : RandomContainers()) Compare(name, data);
+}
+
+// The file cut into one, two and three parts, each searched on a thread of
+// its own (however small), writes what the window writes.
+TEST_F(DifferentialTest, EveryThreadCountOnTheRandomContainers)
+{
+    Engines.clear();
+    for (int threads : {1, 2, 3}) {
+        auto engine = std::make_unique<TEngine>();
+        engine->Folder = Dir.File("threads-" + std::to_string(threads));
+        fs::create_directory(engine->Folder);
+        TExtractOptions options;
+        options.OutputFolder = engine->Folder + "/";
+        options.ReadSize = 4096;
+        options.Threads = threads;
+        options.MinPartSize = 1;
+        engine->Extractor = std::make_unique<TExtractor>(options, engine->Recorder);
+        Engines.push_back(std::move(engine));
+    }
+    for (const auto& [name, data] : RandomContainers()) Compare(name, data);
 }

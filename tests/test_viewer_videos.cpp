@@ -229,8 +229,9 @@ TEST_F(VideosPanelTest, ListsSmackerVideosToo)
     spec.Width = 480;
     spec.AudioTracks = 1;
     const Bytes video = MakeSmacker(spec);
-    Open(Concat({WithSignatures(1000, {}), video, WithSignatures(1000, {{10, "SMK4"}})}));
+    const std::string file = Open(Concat({WithSignatures(1000, {}), video, WithSignatures(1000, {{10, "SMK4"}})}));
     ASSERT_EQ(Panel->Videos().size(), 2u);
+    EXPECT_EQ(PanelList(*Panel), CliList(file));
     EXPECT_EQ(PanelList(*Panel)[0], TListed(1000, (int64_t)video.size(), true));
     EXPECT_FALSE(Panel->Videos()[1].Header.Valid);
     EXPECT_EQ(Table().item(0, 3)->text(), "SMK2");

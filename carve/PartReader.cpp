@@ -1,0 +1,51 @@
+#include "PartReader.h"
+
+#include "ByteSearch.h"
+#include "Source.h"
+
+#include <algorithm>
+
+namespace {
+size_t Longest(const std::vector<std::string>& signatures)
+{
+    size_t longest = 1;
+    for (const std::string& s : signatures) longest = std::max(longest, s.size());
+    return longest;
+}
+} // namespace
+
+TPartReader::TPartReader(const TSource& source, const std::vector<std::string>& signatures, int64_t begin,
+                         int64_t end, size_t windowSize)
+    : FSource(source), FSignatures(signatures), FPosition(begin), FEnd(end), FWindowSize(windowSize),
+      FOverlap(Longest(signatures) - 1), FBuffer(new uint8_t[windowSize + FOverlap])
+{
+}
+
+void TPartReader::SkipTo(int64_t position)
+{
+    FPosition = std::max(FPosition, std::min(position, FEnd));
+}
+
+bool TPartReader::Step(std::vector<TCandidate>& found)
+{
+    if (FPosition >= FEnd) return false;
+    const int64_t limit = std::min(FEnd, FPosition + (int64_t)FWindowSize); // candidates begin before it
+    const size_t count = (size_t)(std::min(FSource.Size(), limit + (int64_t)FOverlap) - FPosition);
+    FSource.Read(FPosition, FBuffer.get(), count);
+    const size_t first = found.size();
+    for (size_t s = 0; s < FSignatures.size(); ++s) {
+        const auto* needle = reinterpret_cast<const uint8_t*>(FSignatures[s].data());
+        const size_t length = FSignatures[s].size();
+        for (size_t at = 0;;) {
+            const long hit = FirstOccurrence(FBuffer.get() + at, count - at, needle, length);
+            if (hit < 0 || FPosition + (int64_t)(at + hit) >= limit) break;
+            found.push_back({FPosition + (int64_t)(at + hit), (int)s});
+            at += (size_t)hit + 1;
+        }
+    }
+    if (FSignatures.size() > 1)
+        std::stable_sort(found.begin() + first, found.end(),
+                  [](const TCandidate& a, const TCandidate& b) { return a.Offset < b.Offset; });
+    FPosition = limit;
+    return true;
+}

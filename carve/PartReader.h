@@ -1,0 +1,40 @@
+#pragma once
+// One contiguous part of the container, read window by window with pread
+// into a buffer of its own and searched for every signature. A window reads
+// the longest signature less one byte beyond its end, so a signature across
+// the border of two windows, or of two parts, is found exactly once: in the
+// window where it begins.
+#include "Candidates.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TSource;
+
+class TPartReader {
+public:
+    // Finds the signatures that begin in [begin, end).
+    TPartReader(const TSource& source, const std::vector<std::string>& signatures, int64_t begin, int64_t end,
+                size_t windowSize);
+
+    // Reads and searches the next window, appending its candidates in file
+    // order; false, reading nothing, when the part is done. Throws
+    // TCarveError when the read fails.
+    bool Step(std::vector<TCandidate>& found);
+    // Goes on at position instead, when that lies further on: what lies
+    // before it is not read.
+    void SkipTo(int64_t position);
+    // Every candidate before this position has been found.
+    int64_t Position() const { return FPosition; }
+
+private:
+    const TSource& FSource;
+    const std::vector<std::string>& FSignatures;
+    int64_t FPosition, FEnd;
+    size_t FWindowSize;
+    size_t FOverlap; // the longest signature less one byte
+    std::unique_ptr<uint8_t[]> FBuffer; // not zeroed: every byte searched was read
+};
