@@ -616,6 +616,12 @@ TEST_F(ViewerTest, SavesWhatWasTypedWithoutThePlaceholder)
     ASSERT_EQ(editor.DataSize(), 4) << "the editor keeps its placeholder";
     EXPECT_EQ(Field("size"), "3 Bytes");
     EXPECT_EQ(Field("selection"), "Keine Auswahl");
+    // Nor do the value panel and the clipboard take it for a byte.
+    auto* values = Window.findChild<QDockWidget*>("inspector")->findChild<QTableWidget*>("inspectorTable");
+    EXPECT_EQ(values->item(0, 1)->text(), "–");
+    QGuiApplication::clipboard()->setText("before");
+    Action("Bearbeiten", "Kopieren")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
 
     Action("Datei", "Speichern")->trigger();
     EXPECT_EQ(ReadAll(path), Bytes({0x41, 0x42, 0x43}));

@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "HexEditor.h"
 #include "Numbers.h"
+#include "Placeholder.h"
 #include "TypedInput.h"
 
 #include <algorithm>
@@ -35,12 +36,14 @@ int SelectionFirst(THexEditor& editor)
 
 std::vector<uint8_t> SelectedBytes(THexEditor& editor)
 {
-    const int count = editor.SelCount();
+    const int first = SelectionFirst(editor);
+    // The editor's placeholder at the end was never typed: it is not copied.
+    const int count = std::min(editor.SelCount(), TypedSize(editor) - first);
     if (count > MaxCopy)
         throw Exception("Die Auswahl von " + ByteCount(count).toStdString() +
                         " ist zu groß für die Zwischenablage: höchstens 16 MiB");
-    std::vector<uint8_t> bytes((size_t)count);
-    if (count > 0) editor.ReadBuffer(bytes.data(), SelectionFirst(editor), count);
+    std::vector<uint8_t> bytes((size_t)std::max(count, 0));
+    if (count > 0) editor.ReadBuffer(bytes.data(), first, count);
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 #include "HexEditor.h"
 #include "Numbers.h"
 #include "PanelTable.h"
+#include "Placeholder.h"
 
 #include <algorithm>
 
@@ -21,7 +22,7 @@ TInspectorPanel::TInspectorPanel(THexEditor& editor, QWidget* parent)
 
 void TInspectorPanel::Follow()
 {
-    const int size = FEditor.DataSize();
+    const int size = TypedSize(FEditor);
     const int pos = FEditor.SelCount() > 0 ? std::min(FEditor.SelStartField(), FEditor.SelEndField())
                                            : FEditor.GetCursorPos();
     uint8_t bytes[8] = {};
