@@ -7,7 +7,8 @@
 
 namespace {
 const char* const Usage =
-    "Aufruf: reeltrawl-cli [--output-dir ORDNER] [--yes | --no] [--exact] [--list] [--json] DATEI...\n"
+    "Aufruf: reeltrawl-cli [OPTION...] DATEI...\n"
+    "        reeltrawl-cli --recursive [OPTION...] ORDNER...\n"
     "\n"
     "Sucht Bink-Videos in jeder DATEI und schreibt sie als Track001.bik,\n"
     "Track002.bik, ... in ORDNER (Vorgabe: der aktuelle Ordner). Die Nummern\n"
@@ -18,8 +19,8 @@ const char* const Usage =
     "  --yes                unbekannte BIK-Version: fortfahren\n"
     "  --no                 unbekannte BIK-Version: abbrechen (Vorgabe ohne Terminal)\n"
     "  --exact              jedes Video genau so lang, wie sein Header sagt (Bink\n"
-    "                       und Smacker);\n"
-    "                       Kandidaten mit ungültigem Header werden übersprungen\n"
+    "                       und Smacker); Kandidaten mit ungültigem Header werden\n"
+    "                       übersprungen\n"
     "  --list               nichts schreiben, die Videos als Tabelle ausgeben\n"
     "  --json               die Videos als JSON auf der Standardausgabe, Meldungen\n"
     "                       auf der Fehlerausgabe\n"

@@ -282,10 +282,7 @@ TEST_F(CliTest, UsageHelpAndVersion)
     }
     const TCliResult help = RunCli({"--help"});
     EXPECT_EQ(help.Code, 0);
-    EXPECT_EQ(help.Out.rfind("Aufruf: reeltrawl-cli [--output-dir ORDNER] [--yes | --no] [--exact] [--list] [--json] "
-                             "DATEI...\n",
-                             0),
-              0u);
+    EXPECT_EQ(help.Out.rfind("Aufruf: reeltrawl-cli [OPTION...] DATEI...\n", 0), 0u);
     const TCliResult version = RunCli({"--version"});
     EXPECT_EQ(version.Code, 0);
     EXPECT_EQ(version.Out, "reeltrawl-cli 1.1.0.3\n");
