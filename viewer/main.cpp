@@ -3,22 +3,25 @@
 #include "Application.h"
 #include "GermanDialogs.h"
 #include "Signals.h"
+#include "ViewerOptions.h"
 #include "ViewerWindow.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TViewerOptions options;
+    if (int status = ParseViewerOptions(argc, argv, options); status >= 0) return status;
+    int qtArgc = 1; // the arguments are the viewer's, not Qt's
+    QApplication app(qtArgc, argv);
     HandleTerminationSignals();
     UseGermanDialogs(app);
     Application().Title = "Reeltrawl-Ansicht";
     TViewerWindow window;
     window.show();
     window.activateWindow();
-    if (argc > 1)
-        window.OpenFile(argv[1]);
-    else
-        window.OpenClick();
+    if (options.File.empty()) window.OpenClick();
+    else if (window.OpenFile(options.File) && !options.Offset.empty())
+        window.ShowPlace(QString::fromStdString(options.Offset), QString::fromStdString(options.Length));
     return app.exec();
 }
