@@ -2,7 +2,11 @@
 // through the real canvas, its settings reach the editor and give the
 // keyboard back, its menus open, find, go to and guard unsaved changes, and
 // its title and status bar follow the editor.
+#include "EditorSelection.h"
+#include "Numbers.h"
+#include "SteppedWork.h"
 #include "TestSupport.h"
+#include "ViewerOptions.h"
 #include "ViewerStatusBar.h"
 #include "ViewerWindow.h"
 
@@ -17,14 +21,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDockWidget>
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProcess>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyleOptionSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QUrl>
 
@@ -98,6 +107,13 @@ int BluePixels(const QImage& image)
 
 class ViewerTest : public ::testing::Test {
 protected:
+    // The window keeps its size and panels in the user's settings; the
+    // tests keep theirs in a folder of their own, emptied after each test.
+    static void SetUpTestSuite()
+    {
+        static TempDir settings;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settings.Path()));
+    }
     void SetUp() override
     {
         auto interaction = std::make_unique<TScripted>();
@@ -109,7 +125,11 @@ protected:
         Window.show();
         ProcessEvents();
     }
-    void TearDown() override { Application().SetInteraction(std::move(FPrevious)); }
+    void TearDown() override
+    {
+        Application().SetInteraction(std::move(FPrevious));
+        QSettings("Reeltrawl", "reeltrawl-view").clear();
+    }
 
     // The action of a menu, found by the texts the user reads up to a colon.
     QAction* Action(const QString& menu, const QString& text)
@@ -511,4 +531,343 @@ TEST_F(ViewerTest, StatusBarStaysReadableInANarrowWindow)
     ProcessEvents();
     EXPECT_EQ(Field("position"), "Position 0x7FFFFFFE (2147483646)");
     EXPECT_EQ(Field("selection"), "Auswahl 0x1–0x7FFFFFFE (2147483646 Bytes)");
+}
+
+TEST(ViewerOptions, AnswerLikeTheOtherProgramsWithoutAWindow)
+{
+    const struct {
+        QStringList Args;
+        int Exit;
+        QString Out; // the start of what is printed on stdout, or of stderr for Exit 2
+    } cases[] = {
+        {{"--help"}, 0, "Aufruf: reeltrawl-view [--offset N [--length M]] [DATEI]\n"},
+        {{"--version"}, 0, "reeltrawl-view " REELTRAWL_VERSION "\n"},
+        {{"--bogus"}, 2, "reeltrawl-view: unbekannte Option --bogus\nAufruf:"},
+        {{"--length", "4", "file"}, 2, "reeltrawl-view: --length ohne --offset\n"},
+        {{"a", "b"}, 2, "reeltrawl-view: nur eine Datei\n"},
+    };
+    for (const auto& c : cases) {
+        QProcess viewer;
+        viewer.start(REELTRAWL_VIEW, c.Args);
+        ASSERT_TRUE(viewer.waitForFinished(10000)) << c.Args.join(' ').toStdString();
+        EXPECT_EQ(viewer.exitCode(), c.Exit) << c.Args.join(' ').toStdString();
+        const QString out = c.Exit == 0 ? viewer.readAllStandardOutput() : viewer.readAllStandardError();
+        EXPECT_TRUE(out.startsWith(c.Out)) << out.toStdString();
+    }
+
+    // After "--" a name that starts with a dash is a file.
+    const char* args[] = {"reeltrawl-view", "--offset", "0x10", "--length=4", "--", "--help"};
+    TViewerOptions options;
+    EXPECT_EQ(ParseViewerOptions(6, (char**)args, options), -1);
+    EXPECT_EQ(options.File, "--help");
+    EXPECT_EQ(options.Offset, "0x10");
+    EXPECT_EQ(options.Length, "4");
+}
+
+TEST_F(ViewerTest, OpensAtAPlaceAndSelectsItsLength)
+{
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", Bytes(100, 0))));
+    THexEditor& editor = *Window.Editor();
+    const struct {
+        QString Offset, Length;
+        int Cursor, Count;   // Cursor -1: refused with a message containing Message
+        std::string Message;
+    } cases[] = {
+        {"0x10", "4", 16, 4, ""},
+        {"20", "", 20, 0, ""},
+        {"99", "1", 99, 1, ""},
+        {"0x10", "0x100", -1, 0, "Länge 0x100 reicht über das Dokumentende: ab 0x10 folgen noch 84 Bytes"},
+        {"100", "", -1, 0, "außerhalb des Dokuments"},
+        {"abc", "", -1, 0, "„abc“ ist kein Offset"},
+        {"1", "x", -1, 0, "„x“ ist keine Länge"},
+    };
+    for (const auto& c : cases) {
+        editor.SetSelStart(50);
+        Boxes->Messages.clear();
+        Window.ShowPlace(c.Offset, c.Length);
+        if (c.Cursor < 0) {
+            ASSERT_EQ(Boxes->Messages.size(), 1u) << c.Offset.toStdString();
+            EXPECT_NE(Boxes->Messages[0].find(c.Message), std::string::npos) << Boxes->Messages[0];
+            EXPECT_EQ(editor.GetCursorPos(), 50);
+            continue;
+        }
+        EXPECT_TRUE(Boxes->Messages.empty()) << c.Offset.toStdString();
+        EXPECT_EQ(editor.GetCursorPos(), c.Cursor) << c.Offset.toStdString();
+        EXPECT_EQ(editor.SelCount(), c.Count) << c.Offset.toStdString();
+    }
+}
+
+// Typing into an empty file in insert mode leaves the editor's selected
+// placeholder 00 at the end; nobody typed it, so it is neither saved nor
+// counted, and typing goes on from it.
+TEST_F(ViewerTest, SavesWhatWasTypedWithoutThePlaceholder)
+{
+    const std::string path = Dir.Write("empty.bin", {});
+    ASSERT_TRUE(Window.OpenFile(path));
+    THexEditor& editor = *Window.Editor();
+    Window.findChild<QCheckBox*>("allowInsertMode")->setChecked(true);
+    uint16_t insertKey = VK_INSERT;
+    editor.KeyDown(insertKey, {});
+    auto type = [&](const char* digits) {
+        for (const char* d = digits; *d; ++d) editor.WMChar((uint8_t)*d);
+        ProcessEvents();
+    };
+    type("414243");
+    ASSERT_EQ(editor.DataSize(), 4) << "the editor keeps its placeholder";
+    EXPECT_EQ(Field("size"), "3 Bytes");
+    EXPECT_EQ(Field("selection"), "Keine Auswahl");
+    // Nor do the value panel and the clipboard take it for a byte.
+    auto* values = Window.findChild<QDockWidget*>("inspector")->findChild<QTableWidget*>("inspectorTable");
+    EXPECT_EQ(values->item(0, 1)->text(), "–");
+    QGuiApplication::clipboard()->setText("before");
+    Action("Bearbeiten", "Kopieren")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+
+    Action("Datei", "Speichern")->trigger();
+    EXPECT_EQ(ReadAll(path), Bytes({0x41, 0x42, 0x43}));
+    EXPECT_EQ(Window.windowTitle(), "empty.bin – Reeltrawl-Ansicht");
+
+    // A 00 that was typed is saved; the placeholder after it is not.
+    type("4400");
+    Action("Datei", "Speichern")->trigger();
+    EXPECT_EQ(ReadAll(path), Bytes({0x41, 0x42, 0x43, 0x44, 0x00}));
+    EXPECT_EQ(Field("size"), "5 Bytes");
+    // Once overwritten, the last byte is typed.
+    uint16_t key = VK_INSERT;
+    editor.KeyDown(key, {});
+    type("7F");
+    Action("Datei", "Speichern")->trigger();
+    EXPECT_EQ(ReadAll(path), Bytes({0x41, 0x42, 0x43, 0x44, 0x00, 0x7F}));
+}
+
+TEST_F(ViewerTest, SearchRefusesWhatItCannotFind)
+{
+    Bytes data(64, 0);
+    data[10] = 0xFC; // "ü" in ANSI
+    data[20] = 0x81; // "ü" in the OEM set, which ASCII does not show
+    data[30] = 0x42;
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", data)));
+    THexEditor& editor = *Window.Editor();
+    const struct {
+        TTranslationType Set;
+        TFindQuery Query;
+        int Match; // -1: refused with Message
+        std::string Message;
+    } cases[] = {
+        {ttAnsi, {"ü", false}, 10, ""},
+        {ttDos8, {"ü", false}, 20, ""},
+        {ttASCII, {"ü", false}, -1, "Das Zeichen „ü“ gibt es im Zeichensatz ASCII nicht"},
+        {ttEBCDIC, {"ü", false}, -1, "Das Zeichen „ü“ gibt es im Zeichensatz EBCDIC nicht"},
+        {ttAnsi, {"Ω", false}, -1, "Das Zeichen „Ω“ gibt es im Zeichensatz ANSI nicht"},
+        {ttAnsi, {"42", true}, 30, ""},
+        {ttAnsi, {"4 2", true}, -1, "„4 2“ sind keine Hex-Bytes: „4“ ist kein ganzes Byte"},
+        {ttAnsi, {"424", true}, -1, "„424“ ist kein ganzes Byte"},
+        {ttAnsi, {"", false}, -1, "Nichts eingegeben: der Suchbegriff ist leer"},
+        {ttAnsi, {"  ", true}, -1, "Nichts eingegeben: der Suchbegriff ist leer"},
+    };
+    for (const auto& c : cases) {
+        Window.findChild<QComboBox*>("translation")->setCurrentIndex(c.Set);
+        editor.SetSelStart(0);
+        Boxes->Messages.clear();
+        Dialogs->Finds.push_back(c.Query);
+        Action("Bearbeiten", "Suchen...")->trigger();
+        ProcessEvents();
+        const std::string what = c.Query.Text.toStdString();
+        if (c.Match >= 0) {
+            EXPECT_TRUE(Boxes->Messages.empty()) << what;
+            EXPECT_EQ(editor.GetCursorPos(), c.Match) << what;
+            EXPECT_EQ(editor.SelCount(), 1) << what;
+            const std::string at = HexOffset(c.Match).toStdString();
+            EXPECT_EQ(Field("selection"), "Auswahl " + at + "–" + at + " (1 Byte)");
+        } else {
+            ASSERT_EQ(Boxes->Messages.size(), 1u) << what;
+            EXPECT_NE(Boxes->Messages[0].find(c.Message), std::string::npos) << Boxes->Messages[0];
+        }
+    }
+}
+
+// Copy and paste through the clipboard in both panes and both modes; each
+// paste and cut is one edit that one Rückgängig takes back.
+TEST_F(ViewerTest, CopyAndPasteRoundTripsThroughTheClipboard)
+{
+    const Bytes original = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
+    const std::string path = Dir.Write("doc.bin", original);
+    ASSERT_TRUE(Window.OpenFile(path));
+    THexEditor& editor = *Window.Editor();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    auto bytes = [&] {
+        Bytes b((size_t)editor.DataSize());
+        editor.ReadBuffer(b.data(), 0, (int)b.size());
+        return b;
+    };
+    auto run = [&](const QString& menu, const QString& text) {
+        Action(menu, text)->trigger();
+        ProcessEvents();
+    };
+    auto undo = [&] { run("Bearbeiten", "Rückgängig"); };
+
+    // Hex pane, overwrite mode: hex digits out, the same bytes in at the cursor.
+    SelectBytes(editor, 1, 3);
+    run("Bearbeiten", "Kopieren");
+    EXPECT_EQ(clipboard->text(), "42 43 44");
+    editor.SetSelStart(5);
+    run("Bearbeiten", "Einfügen");
+    EXPECT_EQ(bytes(), Bytes({'A', 'B', 'C', 'D', 'E', 'B', 'C', 'D'}));
+    undo();
+    EXPECT_EQ(bytes(), original);
+    EXPECT_FALSE(editor.CanUndo());
+
+    // Character pane: text out; in insert mode it goes in before the cursor.
+    uint16_t tab = VK_TAB;
+    editor.KeyDown(tab, {});
+    ASSERT_TRUE(editor.InCharPane());
+    SelectBytes(editor, 6, 2);
+    run("Bearbeiten", "Kopieren");
+    EXPECT_EQ(clipboard->text(), "GH");
+    Window.findChild<QCheckBox*>("allowInsertMode")->setChecked(true);
+    uint16_t insert = VK_INSERT;
+    editor.KeyDown(insert, {});
+    editor.SetSelStart(1);
+    run("Bearbeiten", "Einfügen");
+    EXPECT_EQ(bytes(), Bytes({'A', 'G', 'H', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}));
+    undo();
+    EXPECT_EQ(bytes(), original);
+
+    // Cut is an insert-mode edit too.
+    SelectBytes(editor, 2, 2);
+    run("Bearbeiten", "Ausschneiden");
+    EXPECT_EQ(clipboard->text(), "CD");
+    EXPECT_EQ(bytes(), Bytes({'A', 'B', 'E', 'F', 'G', 'H'}));
+    undo();
+    EXPECT_EQ(bytes(), original);
+
+    // The other formats.
+    SelectBytes(editor, 0, 3);
+    Action("Bearbeiten", "Kopieren als")->menu()->actions()[0]->trigger();
+    EXPECT_EQ(clipboard->text(), "const unsigned char data[3] = {\n    0x41, 0x42, 0x43\n};\n");
+    Action("Bearbeiten", "Kopieren als")->menu()->actions()[1]->trigger();
+    EXPECT_EQ(clipboard->text(), "414243");
+    EXPECT_TRUE(Boxes->Messages.empty());
+
+    // The keys reach the commands while the editor has the keyboard.
+    ShowActive();
+    SelectBytes(editor, 4, 1);
+    QTest::keyClick(&editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "E");
+    editor.SetSelStart(0);
+    QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+    ProcessEvents();
+    EXPECT_EQ(bytes(), Bytes({'E', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}));
+}
+
+TEST_F(ViewerTest, PasteAndCutSayWhyTheyCannot)
+{
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", Bytes(8, 0x41))));
+    THexEditor& editor = *Window.Editor();
+    const struct {
+        QString Clipboard;
+        bool CharPane;
+        TTranslationType Set;
+        const char* Command;
+        std::string Message;
+    } cases[] = {
+        {"xyz", false, ttAnsi, "Einfügen", "„xyz“ sind keine Hex-Bytes"},
+        {"4 1", false, ttAnsi, "Einfügen", "„4“ ist kein ganzes Byte"},
+        {"", false, ttAnsi, "Einfügen", "Die Zwischenablage enthält keinen Text zum Einfügen"},
+        {"41 42 43 44", false, ttAnsi, "Einfügen",
+         "Das Einfügen von 4 Bytes ab 0x6 reicht über das Dokumentende (dort folgen noch 2 Bytes)"},
+        {"ü", true, ttASCII, "Einfügen", "Das Zeichen „ü“ gibt es im Zeichensatz ASCII nicht"},
+        {"", false, ttAnsi, "Ausschneiden", "Ausschneiden ändert die Größe und geht nur im Einfügemodus (Einfg)"},
+    };
+    for (const auto& c : cases) {
+        Window.findChild<QComboBox*>("translation")->setCurrentIndex(c.Set);
+        if (editor.InCharPane() != c.CharPane) {
+            uint16_t tab = VK_TAB;
+            editor.KeyDown(tab, {});
+        }
+        SelectBytes(editor, 6, std::string(c.Command) == "Ausschneiden" ? 2 : 0);
+        QGuiApplication::clipboard()->setText(c.Clipboard);
+        Boxes->Messages.clear();
+        Action("Bearbeiten", c.Command)->trigger();
+        ASSERT_EQ(Boxes->Messages.size(), 1u) << c.Clipboard.toStdString();
+        EXPECT_NE(Boxes->Messages[0].find(c.Message), std::string::npos) << Boxes->Messages[0];
+        EXPECT_EQ(editor.DataSize(), 8);
+        EXPECT_FALSE(editor.Modified());
+    }
+}
+
+// A search through a document of several slices runs from the event loop,
+// shows how far it got, stops on Esc, and finds the match one Find would.
+TEST_F(ViewerTest, LongSearchGoesInStepsAndEscStopsIt)
+{
+    const int at = (10 << 20) - 100;
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("big.bin", WithSignatures(10 << 20, {{at, "BIKi"}}))));
+    ShowActive();
+    THexEditor& editor = *Window.Editor();
+    auto* work = Window.findChild<TSteppedWork*>("searchWork");
+    work->SetTurn(0);
+    auto search = [&] {
+        editor.SetSelStart(0);
+        Dialogs->Finds.push_back({"42 49 4B 69", true});
+        Action("Bearbeiten", "Suchen...")->trigger();
+    };
+
+    search();
+    ASSERT_TRUE(work->Running());
+    EXPECT_EQ(Field("work"), "Suche „42 49 4B 69“: 40 % – Esc bricht ab");
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(work->Running());
+    EXPECT_EQ(Field("work"), "Suche abgebrochen");
+    EXPECT_EQ(editor.SelCount(), 0);
+
+    search();
+    while (work->Running()) ProcessEvents();
+    EXPECT_EQ(Field("work"), "");
+    EXPECT_EQ(editor.GetSelStart(), at);
+    EXPECT_EQ(editor.SelCount(), 4);
+    EXPECT_TRUE(Boxes->Messages.empty());
+}
+
+TEST_F(ViewerTest, RemembersItsSizeAndPanels)
+{
+    const QStringList panels = {"videos", "header", "inspector"};
+    for (const QString& name : panels) EXPECT_TRUE(Window.findChild<QDockWidget*>(name)->isVisible()) << name.toStdString();
+    Window.resize(900, 560);
+    Window.findChild<QDockWidget*>("inspector")->close();
+    ProcessEvents();
+    ASSERT_TRUE(Window.close());
+
+    TViewerWindow again;
+    again.show();
+    ProcessEvents();
+    EXPECT_EQ(again.size(), QSize(900, 560));
+    EXPECT_FALSE(again.findChild<QDockWidget*>("inspector")->isVisible());
+    EXPECT_TRUE(again.findChild<QDockWidget*>("videos")->isVisible());
+    EXPECT_TRUE(again.findChild<QDockWidget*>("header")->isVisible());
+}
+
+// The Wert panel reads the bytes at the cursor, or at the selection's start.
+TEST_F(ViewerTest, TheValuePanelFollowsTheCursorAndTheSelection)
+{
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", {0x00, 0x01, 0x02, 0xFF, 0xFE, 0x41})));
+    THexEditor& editor = *Window.Editor();
+    auto* panel = Window.findChild<QDockWidget*>("inspector");
+    auto* table = panel->findChild<QTableWidget*>("inspectorTable");
+    auto value = [&](int row, int column) { return table->item(row, column)->text().toStdString(); };
+
+    editor.SetSelStart(1);
+    ProcessEvents();
+    EXPECT_EQ(panel->windowTitle(), "Wert bei 0x1");
+    EXPECT_EQ(value(2, 0), "16 Bit mit Vorzeichen");
+    EXPECT_EQ(value(2, 1), "513");
+    EXPECT_EQ(value(2, 2), "258");
+    SelectBytes(editor, 3, 2);
+    ProcessEvents();
+    EXPECT_EQ(panel->windowTitle(), "Wert bei 0x3");
+    EXPECT_EQ(value(2, 1), "-257");
+    EXPECT_EQ(value(4, 1), "–") << "32 bits need more bytes than the document has";
+
+    editor.SetSelStart(5);
+    Window.findChild<QComboBox*>("translation")->setCurrentIndex(ttEBCDIC);
+    EXPECT_EQ(value(table->rowCount() - 1, 0), "Zeichen (EBCDIC)");
 }

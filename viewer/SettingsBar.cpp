@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "HexEditor.h"
+#include "TypedInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,8 +11,9 @@
 
 TSettingsBar::TSettingsBar(THexEditor& editor, QWidget* parent) : QToolBar("Ansicht", parent), FEditor(editor)
 {
+    setObjectName("settings");
     setMovable(false);
-    AddChoice("Zeichensatz", "translation", {"ANSI", "DOS (OEM)", "ASCII", "Macintosh", "EBCDIC"},
+    AddChoice("Zeichensatz", "translation", CharacterSetNames(),
               FEditor.Translation(), [this](int i) { FEditor.SetTranslation((TTranslationType)i); });
     AddChoice("Offset", "offsetDisplay", {"Hexadezimal", "Dezimal", "Oktal", "Keiner"}, FEditor.OffsetDisplay(),
               [this](int i) { FEditor.SetOffsetDisplay((TOffsetDisplayStyle)i); });
@@ -29,6 +31,7 @@ void TSettingsBar::Apply(const std::function<void()>& change)
 {
     Guarded(change);
     FEditor.setFocus();
+    emit Changed();
 }
 
 void TSettingsBar::AddLabel(const QString& text)

@@ -13,6 +13,10 @@ class TSettingsBar : public QToolBar {
 public:
     TSettingsBar(THexEditor& editor, QWidget* parent);
 
+signals:
+    // A setting was applied; what shows the document's bytes may follow it.
+    void Changed();
+
 private:
     // The one handler of every control: applies the change, returns the focus.
     void Apply(const std::function<void()>& change);

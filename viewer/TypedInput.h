@@ -1,17 +1,25 @@
 #pragma once
-// What the user types into the viewer's dialogs, read as a document offset or
-// as the bytes to search for. Bad input raises an Exception with a German text
-// that says what is expected.
+// What the user types into the viewer's dialogs and command line, read as a
+// document offset or length, as hex bytes or as text in a character set. Bad
+// input raises an Exception with a German text that says what is expected.
+#include "CharCodec.h"
+
 #include <cstdint>
 #include <vector>
 
-#include <QString>
+#include <QStringList>
 
 // "0x" followed by hex digits, or decimal digits; surrounding blanks are
-// ignored. The value must lie inside a document of size bytes.
+// ignored. noun names the value in the message: "kein Offset", "keine Länge".
+qulonglong ParseNumber(const QString& text, const char* noun);
+// A number as ParseNumber reads it that lies inside a document of size bytes.
 int ParseOffset(const QString& text, int size);
-// Two hex digits per byte, blanks between bytes allowed: "42 49 4B".
+// Two hex digits per byte, the pairs written together or apart: "42 49 4B",
+// "42494B"; a digit without its partner ("4 2") is refused.
 std::vector<uint8_t> ParseHexBytes(const QString& text);
-// The text's characters in the ANSI code page, in which the editor's Find
-// takes text before translating it to the document's character set.
-std::vector<uint8_t> AnsiBytes(const QString& text);
+// The text's characters in the ANSI code page, in which the editor takes
+// typed and searched characters. Refused, as typing refuses it, is a
+// character the set cannot hold.
+std::vector<uint8_t> TextBytes(const QString& text, TTranslationType set);
+// The names of the character sets in the order of TTranslationType.
+QStringList CharacterSetNames();

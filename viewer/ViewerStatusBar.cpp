@@ -1,23 +1,19 @@
 #include "ViewerStatusBar.h"
 
 #include "HexEditor.h"
+#include "Numbers.h"
+#include "Placeholder.h"
 #include "StatusField.h"
 
 #include <algorithm>
 
-namespace {
-QString Hex(int value)
-{
-    return "0x" + QString::number(value, 16).toUpper();
-}
-} // namespace
-
 TStatusFacts StatusFactsOf(THexEditor& e)
 {
     TStatusFacts facts;
-    facts.Size = e.DataSize();
+    facts.Size = TypedSize(e);
     facts.Position = e.GetCursorPos();
-    facts.SelCount = e.SelCount();
+    // The placeholder selected alone is no selection of typed bytes.
+    facts.SelCount = facts.Size < e.DataSize() && e.SelCount() == 1 && e.SelStartField() == facts.Size ? 0 : e.SelCount();
     if (facts.SelCount > 0) {
         facts.SelFirst = std::min(e.SelStartField(), e.SelEndField());
         facts.SelLast = std::max(e.SelStartField(), e.SelEndField());
@@ -29,7 +25,8 @@ TStatusFacts StatusFactsOf(THexEditor& e)
 
 TViewerStatusBar::TViewerStatusBar(QWidget* parent)
     : QStatusBar(parent), FSize(AddField("size")), FPosition(AddField("position")),
-      FSelection(AddField("selection")), FMode(AddField("mode")), FUnsaved(AddField("unsaved"))
+      FSelection(AddField("selection")), FMode(AddField("mode")), FUnsaved(AddField("unsaved")),
+      FWork(AddField("work"))
 {
     setSizeGripEnabled(false);
 }
@@ -43,16 +40,22 @@ TStatusField* TViewerStatusBar::AddField(const char* name)
 
 void TViewerStatusBar::Show(const TStatusFacts& f)
 {
-    const QString size = QString("%1 Bytes").arg(f.Size);
+    const QString size = ByteCount(f.Size);
     FSize->SetTexts(size, size);
-    FPosition->SetTexts(QString("Position %1 (%2)").arg(Hex(f.Position)).arg(f.Position),
-                        "Pos. " + Hex(f.Position));
+    FPosition->SetTexts(QString("Position %1 (%2)").arg(HexOffset(f.Position)).arg(f.Position),
+                        "Pos. " + HexOffset(f.Position));
     if (f.SelCount > 0)
-        FSelection->SetTexts(QString("Auswahl %1–%2 (%3 Bytes)").arg(Hex(f.SelFirst), Hex(f.SelLast)).arg(f.SelCount),
-                             QString("Auswahl %1 Bytes").arg(f.SelCount));
+        FSelection->SetTexts(
+            QString("Auswahl %1–%2 (%3)").arg(HexOffset(f.SelFirst), HexOffset(f.SelLast), ByteCount(f.SelCount)),
+            "Auswahl " + ByteCount(f.SelCount));
     else
         FSelection->SetTexts("Keine Auswahl", "Keine Auswahl");
     if (f.Insert) FMode->SetTexts("Einfügen", "EINFG");
     else FMode->SetTexts("Überschreiben", "ÜB");
     FUnsaved->SetTexts(f.Modified ? "Ungespeicherte Änderungen" : "", f.Modified ? "Geändert" : "");
+}
+
+void TViewerStatusBar::ShowWork(const QString& text)
+{
+    FWork->SetTexts(text, text);
 }

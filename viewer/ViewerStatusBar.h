@@ -22,6 +22,8 @@ class TViewerStatusBar : public QStatusBar {
 public:
     explicit TViewerStatusBar(QWidget* parent);
     void Show(const TStatusFacts& facts);
+    // The state of long work such as a search; empty shows none.
+    void ShowWork(const QString& text);
 
 private:
     TStatusField* AddField(const char* name);
@@ -31,4 +33,5 @@ private:
     TStatusField* FSelection;
     TStatusField* FMode;
     TStatusField* FUnsaved;
+    TStatusField* FWork;
 };

@@ -1,12 +1,21 @@
 #include "ViewerWindow.h"
 
 #include "Application.h"
+#include "ClipboardCommands.h"
+#include "DocumentSearch.h"
 #include "EditNames.h"
+#include "EditorSelection.h"
 #include "Exceptions.h"
 #include "Files.h"
+#include "HeaderPanel.h"
 #include "HexEditor.h"
+#include "InspectorPanel.h"
+#include "Numbers.h"
+#include "Placeholder.h"
 #include "SettingsBar.h"
+#include "SteppedWork.h"
 #include "TypedInput.h"
+#include "VideosPanel.h"
 #include "ViewerStatusBar.h"
 
 #include <QCloseEvent>
@@ -15,10 +24,17 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSettings>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+// Where the window's size and panels are kept: ~/.config/Reeltrawl/reeltrawl-view.conf
+const char* const SettingsOwner = "Reeltrawl";
+const char* const SettingsName = "reeltrawl-view";
+
 // The first local file among dropped data; empty when there is none.
 QString DroppedFile(const QMimeData* data)
 {
@@ -26,21 +42,48 @@ QString DroppedFile(const QMimeData* data)
         if (url.isLocalFile()) return url.toLocalFile();
     return {};
 }
+
+// Ends the saved file at size and puts that on disk.
+void CutFile(const std::string& fileName, int size)
+{
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool done = fd >= 0 && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    if (!done)
+        throw Exception("Datei kann nicht gespeichert werden: " + fileName + " (" +
+                        InOutErrorText(InOutCodeFromErrno(err)) + ")");
+}
 } // namespace
 
 TViewerWindow::TViewerWindow(QWidget* parent)
     : QMainWindow(parent), FEditor(new THexEditor(this)), FStatus(new TViewerStatusBar(this)),
-      FDialogs(std::make_unique<TQtViewerDialogs>(this))
+      FDialogs(std::make_unique<TQtViewerDialogs>(this)), FSearchWork(new TSteppedWork(this))
 {
+    FSearchWork->setObjectName("searchWork");
     FEditor->Loaded();
     setCentralWidget(FEditor);
     BuildMenus();
-    addToolBar(new TSettingsBar(*FEditor, this));
+    auto* bar = new TSettingsBar(*FEditor, this);
+    addToolBar(bar);
+    connect(bar, &TSettingsBar::Changed, this, &TViewerWindow::StateChanged);
+    AddPanel(FVideos = new TVideosPanel(*FEditor, this), Qt::BottomDockWidgetArea);
+    AddPanel(FHeader = new THeaderPanel(*FEditor, this), Qt::RightDockWidgetArea);
+    AddPanel(FInspector = new TInspectorPanel(*FEditor, this), Qt::RightDockWidgetArea);
+    connect(FVideos, &TVideosPanel::Changed, this, &TViewerWindow::FollowVideo);
+    connect(FSearchWork, &TSteppedWork::Progressed, this, &TViewerWindow::SearchProgressed);
+    connect(FSearchWork, &TSteppedWork::Finished, this, &TViewerWindow::SearchFinished);
     setStatusBar(FStatus);
     setAcceptDrops(true);
     FEditor->OnStateChanged = [this](QObject*) { StateChanged(); };
     StateChanged();
-    resize(1000, 640);
+    resize(1280, 800);
+    // The editor keeps most of the room until the user arranges otherwise.
+    resizeDocks({FVideos}, {190}, Qt::Vertical);
+    resizeDocks({FHeader, FInspector}, {560, 560}, Qt::Horizontal);
+    QSettings settings(SettingsOwner, SettingsName);
+    restoreGeometry(settings.value("window/geometry").toByteArray());
+    restoreState(settings.value("window/panels").toByteArray());
     FEditor->setFocus();
 }
 
@@ -49,6 +92,12 @@ TViewerWindow::~TViewerWindow() = default;
 void TViewerWindow::SetDialogs(std::unique_ptr<TViewerDialogs> dialogs)
 {
     FDialogs = std::move(dialogs);
+}
+
+void TViewerWindow::AddPanel(QDockWidget* panel, Qt::DockWidgetArea area)
+{
+    addDockWidget(area, panel);
+    FPanels->addAction(panel->toggleViewAction());
 }
 
 void TViewerWindow::BuildMenus()
@@ -66,9 +115,22 @@ void TViewerWindow::BuildMenus()
     FRedo = edit->addAction("&Wiederholen", this, [this] { Edit([this] { FEditor->Redo(); }); });
     FRedo->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
     edit->addSeparator();
+    edit->addAction("&Ausschneiden", QKeySequence::Cut, this, [this] { Edit([this] { CutSelection(*FEditor); }); });
+    edit->addAction("&Kopieren", QKeySequence::Copy, this,
+                    [this] { Guarded([this] { CopySelection(*FEditor, TCopyFormat::Pane); }); });
+    QMenu* copyAs = edit->addMenu("Kopieren &als");
+    copyAs->addAction("&C-Array", this, [this] { Guarded([this] { CopySelection(*FEditor, TCopyFormat::CArray); }); });
+    copyAs->addAction("&Hex-Zeichenkette", this,
+                      [this] { Guarded([this] { CopySelection(*FEditor, TCopyFormat::HexString); }); });
+    edit->addAction("&Einfügen", QKeySequence::Paste, this, [this] { Edit([this] { PasteClipboard(*FEditor); }); });
+    edit->addSeparator();
     edit->addAction("&Suchen...", QKeySequence("Ctrl+F"), this, &TViewerWindow::FindClick);
     edit->addAction("&Weitersuchen", QKeySequence("F3"), this, &TViewerWindow::FindNextClick);
+    FStopSearch = edit->addAction("Suche a&bbrechen", QKeySequence("Esc"), FSearchWork, &TSteppedWork::Cancel);
+    FStopSearch->setEnabled(false);
     edit->addAction("&Gehe zu...", QKeySequence("Ctrl+G"), this, &TViewerWindow::GoToClick);
+
+    FPanels = menuBar()->addMenu("&Ansicht");
 }
 
 bool TViewerWindow::OpenFile(const std::string& fileName)
@@ -93,9 +155,24 @@ bool TViewerWindow::OpenFile(const std::string& fileName)
     // A failed load leaves either the old document or an empty one.
     if (loaded) FFileName = fileName;
     else if (FEditor->DocName() == "Untitled") FFileName.clear();
+    if (loaded) FVideos->Rescan();
     StateChanged();
     FEditor->setFocus();
     return loaded;
+}
+
+void TViewerWindow::ShowPlace(const QString& offset, const QString& length)
+{
+    Guarded([&] {
+        const int first = ParseOffset(offset, FEditor->DataSize());
+        const qulonglong count = length.isEmpty() ? 0 : ParseNumber(length, "keine Länge");
+        const int left = FEditor->DataSize() - first;
+        if (count > (qulonglong)left)
+            throw Exception("Länge " + length.trimmed().toStdString() + " reicht über das Dokumentende: ab " +
+                            HexOffset(first).toStdString() + " folgen noch " + ByteCount(left).toStdString());
+        SelectBytes(*FEditor, first, (int)count);
+    });
+    StateChanged();
 }
 
 void TViewerWindow::OpenClick()
@@ -130,6 +207,7 @@ bool TViewerWindow::SaveTo(const std::string& fileName)
     bool saved = false;
     Guarded([&] {
         FEditor->SaveToFile(fileName);
+        if (EndsInPlaceholder(*FEditor)) CutFile(fileName, TypedSize(*FEditor));
         saved = true;
     });
     if (saved) FFileName = fileName;
@@ -146,8 +224,16 @@ void TViewerWindow::Edit(const std::function<void()>& step)
 
 void TViewerWindow::closeEvent(QCloseEvent* e)
 {
-    if (MayLeaveDocument()) e->accept();
-    else e->ignore();
+    if (!MayLeaveDocument()) {
+        e->ignore();
+        return;
+    }
+    FSearchWork->Cancel();
+    FVideos->Cancel();
+    QSettings settings(SettingsOwner, SettingsName);
+    settings.setValue("window/geometry", saveGeometry());
+    settings.setValue("window/panels", saveState());
+    e->accept();
 }
 
 void TViewerWindow::dragEnterEvent(QDragEnterEvent* e)
@@ -176,25 +262,43 @@ void TViewerWindow::FindNextClick()
 
 void TViewerWindow::FindFrom(int pos)
 {
-    if (FFindQuery.Text.isEmpty()) return;
+    FSearchWork->Cancel();
     Guarded([&] {
         const bool text = !FFindQuery.Hex;
-        std::vector<uint8_t> pattern = text ? AnsiBytes(FFindQuery.Text) : ParseHexBytes(FFindQuery.Text);
-        const int count = (int)pattern.size();
-        // Case is matched exactly: the editor folds case by ANSI rules, which
-        // would mix up letters in the other character sets.
-        const int hit = FEditor->Find(pattern.data(), count, pos, FEditor->DataSize() - 1, false, text);
-        if (hit < 0) {
-            Application().MessageBox("„" + FFindQuery.Text.toStdString() + "“ kommt ab Position 0x" +
-                                         QString::number(pos, 16).toUpper().toStdString() + " nicht vor.",
-                                     Application().Title, MB_OK);
-            return;
-        }
-        FEditor->SetSelStart(hit);
-        // In insert mode a selection ends before the byte it is extended to.
-        const int last = hit + count - 1;
-        FEditor->SetSelEnd(FEditor->IsInsertMode() && last + 1 < FEditor->DataSize() ? last + 1 : last);
+        std::vector<uint8_t> pattern =
+            text ? TextBytes(FFindQuery.Text, FEditor->Translation()) : ParseHexBytes(FFindQuery.Text);
+        FSearch = std::make_unique<TDocumentSearch>(*FEditor, std::move(pattern), text, pos);
+        FSearchFrom = pos;
+        FStopSearch->setEnabled(true);
+        FSearchWork->Start([this] {
+            bool more = false; // a failed read ends the search with its message
+            Guarded([&] { more = FSearch->Step(); });
+            return more;
+        });
     });
+    FEditor->setFocus();
+}
+
+void TViewerWindow::SearchProgressed()
+{
+    FStatus->ShowWork(QString("Suche „%1“: %2 % – Esc bricht ab")
+                          .arg(FFindQuery.Text)
+                          .arg((int)(FSearch->Done() * 100)));
+}
+
+void TViewerWindow::SearchFinished(bool cancelled)
+{
+    FStopSearch->setEnabled(false);
+    FStatus->ShowWork(cancelled ? "Suche abgebrochen" : "");
+    if (cancelled) return;
+    const int hit = FSearch->Hit();
+    if (hit < 0) {
+        Application().MessageBox("„" + FFindQuery.Text.toStdString() + "“ kommt ab Position " +
+                                     HexOffset(FSearchFrom).toStdString() + " nicht vor.",
+                                 Application().Title, MB_OK);
+        return;
+    }
+    Guarded([&] { SelectBytes(*FEditor, hit, FSearch->Count()); });
     FEditor->setFocus();
 }
 
@@ -217,4 +321,15 @@ void TViewerWindow::StateChanged()
     FUndo->setEnabled(FEditor->CanUndo());
     FUndo->setText(FEditor->CanUndo() ? "&Rückgängig: " + EditName(FEditor->UndoDescription()) : "&Rückgängig");
     FRedo->setEnabled(FEditor->CanRedo());
+    FInspector->Follow();
+    FollowVideo();
+}
+
+void TViewerWindow::FollowVideo()
+{
+    // The video under the cursor, else the one chosen in the list.
+    int index = FVideos->VideoAt(FEditor->GetCursorPos());
+    FVideos->MarkVideo(index);
+    if (index < 0) index = FVideos->ChosenVideo();
+    FHeader->Show(index >= 0 ? &FVideos->Videos()[(size_t)index] : nullptr);
 }

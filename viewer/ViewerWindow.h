@@ -11,6 +11,13 @@
 #include <QMainWindow>
 
 class QAction;
+class QDockWidget;
+class QMenu;
+class TDocumentSearch;
+class THeaderPanel;
+class TInspectorPanel;
+class TSteppedWork;
+class TVideosPanel;
 class THexEditor;
 class TViewerStatusBar;
 
@@ -26,6 +33,9 @@ public:
     // Shows the file once unsaved changes are dealt with; false with a message
     // box when it cannot be read, or when the user stays with the document.
     bool OpenFile(const std::string& fileName);
+    // Puts the cursor on the offset and selects length bytes from there, both
+    // as typed (hex with 0x or decimal); a message box says what is wrong.
+    void ShowPlace(const QString& offset, const QString& length);
     // Asks for a file through the application's interaction.
     void OpenClick();
 
@@ -36,6 +46,8 @@ protected:
 
 private:
     void BuildMenus();
+    // Docks a panel and offers it in the Ansicht menu.
+    void AddPanel(QDockWidget* panel, Qt::DockWidgetArea area);
     // True when the document may be replaced: unchanged, saved or discarded.
     bool MayLeaveDocument();
     // Saves to the document's file, or asks for one; false when not saved.
@@ -46,8 +58,13 @@ private:
     void Edit(const std::function<void()>& step);
     void FindClick();
     void FindNextClick();
-    // Selects the next match of the last query at or after pos.
+    // Selects the next match of the last query at or after pos; a search
+    // through a large document goes on in steps, with its progress shown.
     void FindFrom(int pos);
+    void SearchProgressed();
+    void SearchFinished(bool cancelled);
+    // Shows the header of the video under the cursor, or chosen in the list.
+    void FollowVideo();
     void GoToClick();
     void StateChanged();
     QString DisplayName() const;
@@ -60,4 +77,12 @@ private:
     QString FOffsetText;
     QAction* FUndo = nullptr;
     QAction* FRedo = nullptr;
+    QMenu* FPanels = nullptr;
+    QAction* FStopSearch = nullptr;
+    TInspectorPanel* FInspector = nullptr;
+    TVideosPanel* FVideos = nullptr;
+    THeaderPanel* FHeader = nullptr;
+    TSteppedWork* FSearchWork;
+    std::unique_ptr<TDocumentSearch> FSearch;
+    int FSearchFrom = 0;
 };

@@ -1,0 +1,93 @@
+#include "HeaderPanel.h"
+
+#include "Application.h"
+#include "EditorSelection.h"
+#include "HexEditor.h"
+#include "Numbers.h"
+#include "PanelTable.h"
+#include "VideoFormat.h"
+#include "VideosPanel.h"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTableWidget>
+
+namespace {
+const QStringList Heads = {"Feld", "Offset", "Bytes", "Wert", "Bedeutung"};
+
+bool SameFields(const TVideoHeader& a, const TVideoHeader& b)
+{
+    const auto same = [](const THeaderField& x, const THeaderField& y) {
+        return x.Name == y.Name && x.Offset == y.Offset && x.Value == y.Value;
+    };
+    return a.Problem == b.Problem && a.InvalidField == b.InvalidField &&
+           std::equal(a.Fields.begin(), a.Fields.end(), b.Fields.begin(), b.Fields.end(), same);
+}
+} // namespace
+
+THeaderPanel::THeaderPanel(THexEditor& editor, QWidget* parent)
+    : QDockWidget("Header", parent), FEditor(editor), FReader(editor), FVerdict(new QLabel(this)),
+      FTable(NewPanelTable("headerTable", Heads, this))
+{
+    setObjectName("header");
+    FVerdict->setObjectName("headerVerdict");
+    FVerdict->setWordWrap(true);
+    auto* above = new QHBoxLayout;
+    above->addWidget(FVerdict);
+    SetPanelBody(this, above, FTable);
+    connect(FTable, &QTableWidget::itemSelectionChanged, this, &THeaderPanel::FieldChosen);
+    Show(nullptr);
+}
+
+void THeaderPanel::Show(const TFoundVideo* video)
+{
+    if (!video) {
+        FShownOffset = -1;
+        FTable->setRowCount(0);
+        FVerdict->setText("Kein Video unter dem Cursor");
+        return;
+    }
+    // Read again, so that the fields show edits since the scan.
+    TVideoHeader h = video->Header;
+    try {
+        h = video->Format->Check(FReader, video->Offset, THeaderDetail::Fields);
+    } catch (const std::exception&) {
+        // The document lost the bytes since the scan: the scan's verdict is all there is.
+    }
+    // Choosing a field moves the cursor inside the same video: keep the rows
+    // and the choice while nothing changed.
+    if (video->Offset == FShownOffset && SameFields(h, FShown)) return;
+    FShownOffset = video->Offset;
+    FShown = h;
+    FVerdict->setText(QString("%1-Header bei %2 („%3“): %4")
+                          .arg(h.Format == "smacker" ? "Smacker" : "Bink", HexOffset(video->Offset),
+                               QString::fromStdString(h.Signature), VerdictText(h)));
+    FTable->setRowCount((int)h.Fields.size());
+    for (int r = 0; r < (int)h.Fields.size(); ++r) {
+        const THeaderField& f = h.Fields[(size_t)r];
+        const bool invalid = r == h.InvalidField;
+        const QString cells[] = {QString::fromStdString(f.Name) + (invalid ? " ✗" : ""), HexOffset(f.Offset),
+                                 QString::number(f.Size), QString::fromStdString(f.Value),
+                                 QString::fromStdString(f.Meaning)};
+        for (int c = 0; c < Heads.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (invalid) {
+                item->setBackground(QColor(255, 205, 205));
+                item->setToolTip(QString::fromStdString(h.Problem));
+            }
+            FTable->setItem(r, c, item);
+        }
+    }
+    FTable->resizeColumnsToContents();
+}
+
+void THeaderPanel::FieldChosen()
+{
+    const QList<QTableWidgetItem*> items = FTable->selectedItems();
+    if (items.isEmpty() || FShownOffset < 0) return;
+    const THeaderField& f = FShown.Fields[(size_t)items.first()->row()];
+    if (f.Offset + f.Size > FEditor.DataSize()) return;
+    Guarded([&] { SelectBytes(FEditor, (int)f.Offset, f.Size); });
+}

@@ -1,0 +1,43 @@
+#include "InspectorPanel.h"
+
+#include "DataInspection.h"
+#include "HexEditor.h"
+#include "Numbers.h"
+#include "PanelTable.h"
+#include "Placeholder.h"
+
+#include <algorithm>
+
+#include <QTableWidget>
+
+TInspectorPanel::TInspectorPanel(THexEditor& editor, QWidget* parent)
+    : QDockWidget("Wert", parent), FEditor(editor), FTable(NewPanelTable("inspectorTable", {"Typ", "Little-Endian", "Big-Endian"}, this))
+{
+    setObjectName("inspector");
+    // The values follow the editor's cursor; the keyboard stays there.
+    FTable->setFocusPolicy(Qt::NoFocus);
+    SetPanelBody(this, nullptr, FTable);
+    Follow();
+}
+
+void TInspectorPanel::Follow()
+{
+    const int size = TypedSize(FEditor);
+    const int pos = FEditor.SelCount() > 0 ? std::min(FEditor.SelStartField(), FEditor.SelEndField())
+                                           : FEditor.GetCursorPos();
+    uint8_t bytes[8] = {};
+    const int count = std::clamp(size - pos, 0, 8);
+    if (count > 0) FEditor.ReadBuffer(bytes, pos, count);
+    const std::vector<TInspectedValue> rows = InspectBytes(bytes, count, FEditor.Translation());
+    FTable->setRowCount((int)rows.size());
+    for (int r = 0; r < (int)rows.size(); ++r) {
+        const QString cells[] = {rows[r].Type, rows[r].Little, rows[r].Big};
+        for (int c = 0; c < 3; ++c) {
+            QTableWidgetItem* item = FTable->item(r, c);
+            if (!item) FTable->setItem(r, c, item = new QTableWidgetItem);
+            item->setText(cells[c]);
+        }
+    }
+    setWindowTitle(size > 0 ? "Wert bei " + HexOffset(pos) : "Wert");
+    FTable->resizeColumnsToContents();
+}

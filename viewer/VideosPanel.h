@@ -1,0 +1,63 @@
+#pragma once
+// The dockable panel "Videos": the videos and skipped candidates in the
+// document (DocumentScan.h), found in steps with progress and a way to stop.
+// Choosing a row selects the video's bytes in the editor.
+#include "DocumentReader.h"
+#include "DocumentScan.h"
+
+#include <memory>
+
+#include <QDockWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class THexEditor;
+class TSteppedWork;
+
+class TVideosPanel : public QDockWidget {
+    Q_OBJECT
+public:
+    TVideosPanel(THexEditor& editor, QWidget* parent);
+    ~TVideosPanel() override;
+    // Scans the document as it is now ("Neu suchen").
+    void Rescan();
+    void Cancel();
+    bool Scanning() const;
+    // The videos found so far, in document order.
+    const std::vector<TFoundVideo>& Videos() const { return FVideos; }
+    // The video whose bytes (or, for a skipped candidate, signature) hold pos; -1 for none.
+    int VideoAt(int64_t pos) const;
+    // The row chosen last, -1 for none.
+    int ChosenVideo() const;
+    // Shows the video's row chosen, without selecting its bytes again.
+    void MarkVideo(int index);
+
+signals:
+    // A row was chosen, or the list changed.
+    void Changed();
+
+private:
+    // Empties the list and sets up a scan from the document's start.
+    void Restart();
+    void TakeFound();
+    void Finish(bool cancelled);
+    void RowChosen();
+
+    THexEditor& FEditor;
+    TDocumentReader FReader;
+    std::unique_ptr<TDocumentScan> FScan;
+    int64_t FScanSize = 0; // the document's size the scan began with
+    std::vector<TFoundVideo> FVideos;
+    int FNumbered = 0; // the valid ones among FVideos, numbered as Track files are
+    TSteppedWork* FWork;
+    QTableWidget* FTable;
+    QLabel* FSummary;
+    QProgressBar* FProgress;
+    QPushButton* FRescan;
+    QPushButton* FCancel;
+};
+
+// What the list shows of a video, also for the header panel.
+QString VerdictText(const TVideoHeader& header);
