@@ -93,6 +93,20 @@ protected:
     {
         if (Form->ExactCut->isChecked() != exact) Form->ExactCut->click();
     }
+
+    // A whole run of a fresh window on file in the cut, which must end well;
+    // returns an empty folder for the command line's Track files.
+    std::string RunInCut(const std::string& file, bool exact)
+    {
+        NewForm();
+        SetExact(exact);
+        RunOn(file);
+        EXPECT_TRUE(Boxes.empty());
+        EXPECT_EQ(Statuses, RunTexts);
+        const std::string cliOut = Dir.File(std::string("cli-") + (exact ? "exact" : "window"));
+        fs::create_directory(cliOut);
+        return cliOut;
+    }
 };
 
 // A Bink 1 video, a Bink 2 video, a Smacker video and a candidate whose
@@ -118,13 +132,7 @@ TEST_F(WindowEngineTest, BothCutsFindWhatTheCommandLineFinds)
 
     for (bool exact : {false, true}) {
         SCOPED_TRACE(exact ? "exact cut" : "window's cut");
-        NewForm();
-        SetExact(exact);
-        RunOn(file);
-        EXPECT_TRUE(Boxes.empty());
-        EXPECT_EQ(Statuses, RunTexts);
-        const std::string cliOut = Dir.File(std::string("cli-") + (exact ? "exact" : "window"));
-        fs::create_directory(cliOut);
+        const std::string cliOut = RunInCut(file, exact);
         std::vector<std::string> args = {"--output-dir", cliOut, file};
         if (exact) args.insert(args.begin(), "--exact");
         const QJsonArray rows = CliRows(args);
@@ -172,13 +180,7 @@ TEST_F(WindowEngineTest, FileOver4GiBInBothCuts)
     }
     for (bool exact : {true, false}) {
         SCOPED_TRACE(exact ? "exact cut" : "window's cut");
-        NewForm();
-        SetExact(exact);
-        RunOn(file);
-        EXPECT_TRUE(Boxes.empty());
-        EXPECT_EQ(Statuses, RunTexts);
-        const std::string cliOut = Dir.File(std::string("cli-") + (exact ? "exact" : "window"));
-        fs::create_directory(cliOut);
+        const std::string cliOut = RunInCut(file, exact);
         // The window's cut writes some 2 GiB; the command line only lists it
         // then, and the Track files are held against the container's bytes.
         const QJsonArray rows = CliRows(exact ? std::vector<std::string>{"--exact", "--output-dir", cliOut, file}
