@@ -1,21 +1,32 @@
 #include "MainForm1.h"
 
 #include "Application.h"
+#include "BinkHeader.h"
+#include "CarveError.h"
+#include "CarveRun.h"
 #include "Exceptions.h"
 #include "Files.h"
 #include "HexEditor.h"
 #include "OpenDialog.h"
+#include "OutputLock.h"
 #include "RunTexts.h"
 #include "TrackName.h"
 #include "OutputFolder.h"
 #include "Signals.h"
+#include "Source.h"
+#include "Video.h"
+#include "VideoList.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <sys/stat.h>
 #include <vector>
 
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +34,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,6 +75,25 @@ Exception ChangedSinceLoading(const std::string& fileName, int64_t size, int64_t
     return Exception("Die Datei " + fileName + " hat sich seit dem Laden geändert (" + std::to_string(size) +
                      " statt " + std::to_string(loadedSize) + " Bytes)");
 }
+
+// The header at a video's offset, for the list; a read that fails is its verdict.
+TVideoHeader HeaderAt(const std::string& file, int64_t offset)
+{
+    try {
+        return ReadBinkHeader(TSource(file), offset);
+    } catch (const TCarveError& e) {
+        TVideoHeader header;
+        header.Problem = e.what();
+        return header;
+    }
+}
+
+// Where the cut choice is kept between starts.
+QSettings Settings()
+{
+    return QSettings("Reeltrawl", "Reeltrawl");
+}
+const char* const ExactCutKey = "ExactCut";
 
 template <class T>
 T* Place(T* widget, const char* name, int left, int top, int width, int height, bool visible)
@@ -117,6 +149,16 @@ void TMainForm::CreateComponents()
     StatusBar1->setContentsMargins(0, 0, 4, 0);
     StatusBar1->addPermanentWidget(ProgressBar1);
     EndBtn = Place(new QPushButton("&Beenden", this), "EndBtn", 184, 8, 75, 25, true);
+    ExactCut = Place(new QCheckBox("E&xakt", this), "ExactCut", 105, 12, 60, 17, true);
+    ExactCut->setToolTip("Aus: jedes Video bis zur nächsten Signatur seiner Version, in ganzen 2048-Byte-Blöcken.\n"
+                         "An: jedes Video genau so lang, wie sein Header sagt (auch Bink 2); ungültige Kandidaten "
+                         "werden mit ihrem Grund übersprungen.");
+    ExactCut->setChecked(Settings().value(ExactCutKey, false).toBool());
+    VideoList = new TVideoList(this);
+    VideoList->hide();
+    FolderLabel = new QLabel(this);
+    FolderLabel->setObjectName("FolderLabel");
+    FolderLabel->hide();
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
@@ -126,11 +168,19 @@ void TMainForm::CreateComponents()
     XPManifest1 = new QObject(this);
     XPManifest1->setObjectName("XPManifest1");
 
-    // The status bar alone is laid out: it keeps to the bottom edge.
-    auto* bottom = new QVBoxLayout(this);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->addStretch();
-    bottom->addWidget(StatusBar1);
+    // The buttons keep their places; below them the list and its folder take
+    // the room once shown, and the status bar keeps to the bottom edge.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* results = new QVBoxLayout;
+    results->setContentsMargins(8, 41, 8, 4);
+    results->setSpacing(4);
+    results->addWidget(VideoList, 1);
+    results->addWidget(FolderLabel);
+    layout->addLayout(results, 1);
+    layout->addStretch();
+    layout->addWidget(StatusBar1);
 
     setAcceptDrops(true);
 
@@ -175,6 +225,8 @@ void TMainForm::CreateComponents()
     connect(Search, &QPushButton::clicked, this, [this] { Run([this] { return SearchClick(Search); }); });
     connect(Rip, &QPushButton::clicked, this, [this] { Run([this] { return RipClick(Rip); }); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+    connect(ExactCut, &QCheckBox::toggled, this, [](bool exact) { Settings().setValue(ExactCutKey, exact); });
+    connect(FolderLabel, &QLabel::linkActivated, this, [this] { VideoList->OpenOnDesktop(OutputFolder); });
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -189,6 +241,7 @@ void TMainForm::FormCreate(QObject*)
 
 void TMainForm::OpenClick(QObject*)
 {
+    if (Running()) return; // a run owns the window, however it was started
     BinkVersion = 0;
     if (!OpenDialog1->Execute()) return;
     StartRun();
@@ -213,6 +266,10 @@ void TMainForm::StartRun()
     edtEnd->clear();
     edtStart->clear();
     ScanFinished = false;
+    FEndRequested = false;
+    Open->setEnabled(false);
+    ExactCut->setEnabled(false);
+    VideoList->Clear();
     ShowProgress(0, 1);
     ProgressBar1->show();
     SetStatus(carve::LoadingText);
@@ -238,6 +295,17 @@ void TMainForm::EndBtnClick(QObject*)
     close();
 }
 
+// Closing the window during a run ends the program: the run stops at its
+// next chance, as on a termination signal, instead of going on unseen.
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (Running()) {
+        FEndRequested = true;
+        Timer1->stop();
+    }
+    QWidget::closeEvent(event);
+}
+
 void TMainForm::Timer1Timer(QObject*)
 {
     Timer1->stop();
@@ -258,8 +326,11 @@ void TMainForm::Run(const std::function<TStep()>& first)
     } catch (const std::exception& e) {
         Application().ShowException(e);
     }
+    FOutputLock.reset();
+    VideoList->ShowPending();
     ProgressBar1->hide();
     Open->setEnabled(true);
+    ExactCut->setEnabled(true);
     FInRun = false;
 }
 
@@ -268,13 +339,27 @@ void TMainForm::Run(const std::function<TStep()>& first)
 void TMainForm::ProcessMessages()
 {
     Application().ProcessMessages();
+    CheckEnd();
+}
+
+void TMainForm::CheckEnd()
+{
     CheckTerminated();
+    if (FEndRequested) throw ETerminated(0); // no signal: the window was closed
 }
 
 TMainForm::TStep TMainForm::FirstSearch()
 {
     ProcessMessages();
-    LoadChosenFile();
+    const int64_t size = ProbeChosenFile();
+    LockOutputFolder();
+    // The hidden editor holds files below 2 GiB and cuts as the window always
+    // has; anything else runs on the engine of the command line.
+    if (size > MaxDocumentSize || ExactCut->isChecked()) {
+        TCarveRun(*this, ExactCut->isChecked()).Run();
+        return TStep::End;
+    }
+    HexEditor1->LoadFromFile(OpenDialog1->FileName);
     ShowProgress(0, 1); // the scan starts at the beginning
     SetStatus(carve::StartedText);
     if (HexEditor1->DataSize() <= 0) return TStep::End;
@@ -303,17 +388,42 @@ TMainForm::TStep TMainForm::FirstSearch()
 // The scan reads the working copy and the extraction the chosen file, so the
 // two must hold the same bytes. The editor keeps its old document when it
 // cannot read a file (and reports a copy cut short itself), so that case
-// ends the run here.
-void TMainForm::LoadChosenFile()
+// ends the run here. Returns the file's size.
+int64_t TMainForm::ProbeChosenFile()
 {
     const std::string& fileName = OpenDialog1->FileName;
     try {
         TUntypedFile probe;
         probe.Reset(fileName);
+        return probe.Size();
     } catch (const EInOutError& e) {
-        throw Exception("Datei kann nicht geladen werden: " + fileName + " (" + e.Message + ")");
+        // A folder cannot be opened as a file at all; say what it is.
+        const std::string reason = QFileInfo(QString::fromStdString(fileName)).isDir()
+                                       ? ENotRegularFile(FileTypeName(S_IFDIR)).Message
+                                       : e.Message;
+        throw Exception("Datei kann nicht geladen werden: " + fileName + " (" + reason + ")");
     }
-    HexEditor1->LoadFromFile(fileName);
+}
+
+// Another run writing into the same folder, this program's or the command
+// line's, would mix its Track files with this one's: a run holds the
+// folder's lock, and waits for it with the window responsive. The window
+// still replaces Track files of the same name, as it always has.
+void TMainForm::LockOutputFolder()
+{
+    if (OutputFolderBusy(OutputFolder)) {
+        SetStatus("Warte auf den Ordner " + OutputFolder + ": ein anderer Lauf schreibt dort.");
+        do {
+            ProcessMessages();
+            QThread::msleep(50);
+        } while (OutputFolderBusy(OutputFolder));
+        SetStatus(carve::LoadingText);
+    }
+    try {
+        FOutputLock = std::make_unique<TOutputLock>(OutputFolder);
+    } catch (const TCarveError&) {
+        // A folder that cannot be opened fails at its first Track file, as it always has.
+    }
 }
 
 TMainForm::TStep TMainForm::SearchClick(QObject*)
@@ -325,10 +435,7 @@ TMainForm::TStep TMainForm::SearchClick(QObject*)
     case 2: SearchText = "42494b68"; break;
     case 3: SearchText = "42494b66"; break;
     default:
-        if (Application().MessageBox(carve::UnsupportedVersionQuestion, "Warnung!!!", MB_YESNO | MB_ICONQUESTION) != IDYES) {
-            close();
-            return TStep::End;
-        }
+        if (!AskUnknownVersion()) return TStep::End;
         SearchText = "42494b";
     }
     PrepareSearch();
@@ -363,25 +470,45 @@ TMainForm::TStep TMainForm::RipClick(QObject*)
     // its size since would give Track files cut at the wrong places.
     const int64_t size = HexEditor1->DataSize();
     if (const int64_t now = input.Size(); now != size) throw ChangedSinceLoading(source, now, size);
-    const std::string trackFile = OutputFolder + carve::TrackFileName(TrackNumber);
+    const int number = TrackNumber;
+    const std::string trackFile = OutputFolder + carve::TrackFileName(number);
     ++TrackNumber;
     TUntypedFile output;
     OpenTrackFile(output, trackFile, input);
     input.Seek(start);
     const int64_t requested = std::max<int64_t>(0, blocks * BlockSize);
     const int64_t expected = std::min(requested, std::max<int64_t>(0, size - start));
+    int64_t written = 0;
     try {
-        CopyBlocks(input, output, start, requested, expected, trackFile);
+        written = CopyBlocks(input, output, start, requested, expected, trackFile);
     } catch (const ETerminated&) {
         DeleteFile(trackFile); // a Track file is whole or not there at all
         throw;
     }
     output.Close();
     input.Close();
+    TVideo video;
+    video.File = source;
+    video.Number = number;
+    video.Offset = start;
+    video.Length = written;
+    video.Track = trackFile;
+    video.Header = HeaderAt(source, start);
+    AddVideo(video);
     edtStart->setText(edtEnd->text());
     if (!ScanFinished) return TStep::Search;
     SetStatus(carve::ExtractedText);
     return TStep::End;
+}
+
+// The question before every further search when the first signature's
+// version is unknown; No closes the window, which ends the program.
+bool TMainForm::AskUnknownVersion()
+{
+    if (Application().MessageBox(carve::UnsupportedVersionQuestion, "Warnung!!!", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        return true;
+    close();
+    return false;
 }
 
 // Writing over the chosen file would destroy the very data being read:
@@ -400,8 +527,8 @@ void TMainForm::OpenTrackFile(TUntypedFile& output, const std::string& trackFile
 // Copies the requested bytes, whole blocks, from start on; a short read
 // means the chosen file has ended and the remaining blocks would read
 // nothing, which must not come before the size it had when loaded.
-void TMainForm::CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t start, int64_t requested,
-                           int64_t expected, const std::string& trackFile)
+int64_t TMainForm::CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t start, int64_t requested,
+                              int64_t expected, const std::string& trackFile)
 {
     std::vector<uint8_t> buffer((size_t)std::min<int64_t>(requested, BlockSize * BlocksPerChunk));
     int64_t done = 0;
@@ -418,6 +545,7 @@ void TMainForm::CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t st
             break;
         }
     }
+    return done;
 }
 
 int TMainForm::FindSignature()
@@ -432,6 +560,32 @@ void TMainForm::SelectSignature()
 {
     HexEditor1->SetSelStart(FoundPos + SearchLength - 1);
     HexEditor1->SetSelEnd(FoundPos);
+}
+
+// The first row shows the list, and the window grows to hold it.
+void TMainForm::AddVideo(const TVideo& video)
+{
+    if (VideoList->isHidden()) {
+        const QString folder = QString::fromStdString(OutputFolder);
+        FolderLabel->setText("Track-Dateien in: <a href=\"folder\">" + folder.toHtmlEscaped() + "</a>");
+        VideoList->show();
+        FolderLabel->show();
+        // Grown to the right and down as far as the screen allows, then moved
+        // back where it would leave the screen.
+        QSize grown(std::max(width(), 900), height() + 240);
+        if (QScreen* screen = this->screen()) {
+            const QRect room = screen->availableGeometry();
+            const QSize border = frameGeometry().size() - size();
+            grown = grown.boundedTo(room.size() - border).expandedTo(size());
+            resize(grown);
+            const QRect frame = frameGeometry();
+            move(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())),
+                 std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
+        } else {
+            resize(grown);
+        }
+    }
+    VideoList->Add(video);
 }
 
 void TMainForm::ShowProgress(int64_t position, int64_t total)

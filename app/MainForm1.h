@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -17,7 +19,10 @@ class QStatusBar;
 class QTimer;
 class THexEditor;
 class TOpenDialog;
+class TOutputLock;
 class TUntypedFile;
+class TVideoList;
+struct TVideo;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -40,6 +45,13 @@ public:
     QTimer* Timer1;
     QObject* XPManifest1;
     QProgressBar* ProgressBar1; // in the status bar's right part, shown during a run
+    // The cut of the next run: the window's own (unchecked) or the exact one
+    // from the header. Remembered between starts.
+    QCheckBox* ExactCut;
+    // What the runs found, and the folder they wrote to; shown from the first
+    // row on, below the buttons.
+    TVideoList* VideoList;
+    QLabel* FolderLabel;
 
     bool ScanFinished = false;
     uint8_t BinkVersion = 0;  // 0 unknown, 1 "i", 2 "h", 3 "f"
@@ -63,7 +75,8 @@ public:
     // From a chosen file until its run has ended.
     bool Running() const;
     void EndBtnClick(QObject* Sender);
-    // The timer's event: loads the chosen file and runs the whole scan cycle.
+    // The timer's event: loads the chosen file and runs the whole scan cycle,
+    // or the engine's run for a file of 2 GiB or more or the exact cut.
     void Timer1Timer(QObject* Sender);
     TStep SearchClick(QObject* Sender);
     TStep RipClick(QObject* Sender);
@@ -73,21 +86,34 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The run on the engine takes the window's steps: texts, question,
+    // progress, numbers and the list.
+    friend class TCarveRun;
+
     void CreateComponents();
     void StartRun();
     void ProcessMessages();
+    // Raises ETerminated once the program is to end (a signal, or the window
+    // closed during a run).
+    void CheckEnd();
     TStep FirstSearch();
-    void LoadChosenFile();
+    int64_t ProbeChosenFile();
+    void LockOutputFolder();
     void Run(const std::function<TStep()>& first);
     int FindSignature();
     void SelectSignature();
+    bool AskUnknownVersion();
     void OpenTrackFile(TUntypedFile& output, const std::string& trackFile, const TUntypedFile& input);
-    void CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t start, int64_t requested, int64_t expected,
-                    const std::string& trackFile);
+    int64_t CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t start, int64_t requested, int64_t expected,
+                       const std::string& trackFile);
+    void AddVideo(const TVideo& video);
     void ShowProgress(int64_t position, int64_t total);
     void SetStatus(const std::string& text);
 
     bool FInRun = false;
+    bool FEndRequested = false; // the window was closed during a run
+    std::unique_ptr<TOutputLock> FOutputLock; // held for the length of a run
 };

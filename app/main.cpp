@@ -1,6 +1,7 @@
 // Program start: the application, its German dialogs, the main window and
 // the message loop. A file named on the command line (as a file manager's
 // "Open with" does) is run at once, as if chosen with Öffnen.
+#include "GraphicalSession.h"
 #include "MainForm1.h"
 #include "Signals.h"
 #include "Startup.h"
@@ -19,6 +20,10 @@ const char* const Usage =
     "schreibt sie als Track001.bik, Track002.bik, ... in den Ordner des\n"
     "Programms; ist dieser nicht beschreibbar, in den Ordner Reeltrawl im\n"
     "Videoordner des Benutzers.\n"
+    "\n"
+    "Mit Exakt wird jedes Video (auch Bink 2) genau so lang geschnitten, wie\n"
+    "sein Header sagt; die Wahl gilt auch beim nächsten Start. Ohne grafische\n"
+    "Sitzung arbeitet reeltrawl-cli.\n"
     "\n"
     "  --help     diese Hilfe\n"
     "  --version  die Version\n";
@@ -50,6 +55,7 @@ int main(int argc, char** argv)
 {
     std::string fileName;
     if (int status = ParseArguments(argc, argv, fileName); status >= 0) return status;
+    RequireGraphicalSession("reeltrawl");
     int qtArgc = 1; // the arguments are the program's, not Qt's
     QApplication app(qtArgc, argv);
     HandleTerminationSignals();

@@ -1,12 +1,21 @@
 // The main window: its components, Open and Beenden, and the German dialogs.
 #include "MainFormFixture.h"
 
+#include "BinkMaker.h"
 #include "Files.h"
 #include "HexEditor.h"
 #include "OpenDialog.h"
+#include "VideoList.h"
 
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +23,7 @@
 #include <QProgressBar>
 
 #include <functional>
+#include <tuple>
 
 class MainFormTest : public MainFormFixture {
 protected:
@@ -34,6 +44,16 @@ protected:
         QCoreApplication::sendEvent(Form.get(), &drop);
         return drop.isAccepted();
     }
+    // Open with a file, a file named on the command line and a file dropped on
+    // the window: each starts a run on path.
+    std::vector<std::pair<const char*, std::function<void()>>> WaysToStart(const std::string& path)
+    {
+        return {
+            {"Öffnen", [this, path] { Script->Files.push_back(path); Form->OpenClick(Form->Open); }},
+            {"command line", [this, path] { Form->RunFile(path); }},
+            {"drop", [this, path] { EXPECT_TRUE(Drop({path})); }},
+        };
+    }
 };
 
 TEST_F(MainFormTest, StartsWithOnlyItsTwoButtonsAndAnEmptyStatusLine)
@@ -45,7 +65,7 @@ TEST_F(MainFormTest, StartsWithOnlyItsTwoButtonsAndAnEmptyStatusLine)
     for (QWidget* w : Form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (w->isVisible()) visible.push_back(w->objectName().toStdString());
     std::sort(visible.begin(), visible.end());
-    EXPECT_EQ(visible, (std::vector<std::string>{"EndBtn", "Open", "StatusBar1"}));
+    EXPECT_EQ(visible, (std::vector<std::string>{"EndBtn", "ExactCut", "Open", "StatusBar1"}));
     EXPECT_EQ(Form->StatusText(), "");
     EXPECT_EQ(Form->StatusBar1->height(), 19);
     EXPECT_EQ(Form->StatusBar1->geometry().bottom(), Form->rect().bottom());
@@ -107,12 +127,7 @@ TEST_F(MainFormTest, OpenThenCancelOnlyForgetsTheVersion)
 TEST_F(MainFormTest, EveryWayToChooseAFileShowsLoadingAndTheTimerStartsTheRun)
 {
     const std::string path = Dir.Write("container.bin", WithSignatures(3000, {{0, "BIKi"}}));
-    const std::vector<std::pair<const char*, std::function<void()>>> starts = {
-        {"Öffnen", [&] { Script->Files.push_back(path); Form->OpenClick(Form->Open); }},
-        {"command line", [&] { Form->RunFile(path); }},
-        {"drop", [&] { EXPECT_TRUE(Drop({path})); }},
-    };
-    for (const auto& [name, start] : starts) {
+    for (const auto& [name, start] : WaysToStart(path)) {
         SCOPED_TRACE(name);
         NewForm();
         Form->edtStart->setText("5000");
@@ -221,4 +236,124 @@ TEST_F(MainFormTest, QtsOwnDialogsSpeakGerman)
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), "&Nein");
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
     EXPECT_EQ(QCoreApplication::applicationVersion(), "1.1.0.3");
+}
+
+// Beenden or the close box during a copy stops the run at the next chunk,
+// in either cut: the Track file being written goes, no box.
+TEST_F(MainFormTest, ClosingDuringARunStopsItAndRemovesTheTrackFileBeingWritten)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> closes = {
+        {"Beenden", [&] { Form->EndBtn->click(); }},
+        {"close box", [&] { Form->close(); }},
+    };
+    TBinkSpec spec;
+    spec.FrameBytes = 400000; // some 4 MB, copied in several chunks
+    const std::string path = Dir.Write("container.bin", MakeBink(spec));
+    for (bool exact : {false, true}) {
+        for (const auto& [name, closeWindow] : closes) {
+            SCOPED_TRACE(std::string(name) + (exact ? ", exact cut" : ""));
+            NewForm();
+            Form->ExactCut->setChecked(exact);
+            Form->show();
+            int closed = 0;
+            QObject::connect(Form->StatusBar1, &QStatusBar::messageChanged, [&](const QString& text) {
+                if (text == "Daten werden extrahiert. Bitte warten...") ++closed, closeWindow();
+            });
+            RunOn(path);
+            EXPECT_EQ(closed, 1);
+            EXPECT_FALSE(Form->isVisible());
+            EXPECT_FALSE(Form->Running());
+            EXPECT_TRUE(Tracks().empty());
+            EXPECT_TRUE(Boxes.empty());
+        }
+    }
+}
+
+// From the moment a run is started, by any way, Öffnen and drops are refused
+// until it has ended.
+TEST_F(MainFormTest, ARunOwnsTheWindowFromItsStart)
+{
+    const std::string path = Dir.Write("container.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    const std::string other = Dir.Write("other.bin", WithSignatures(3000, {{0, "BIKh"}}));
+    for (const auto& [name, start] : WaysToStart(path)) {
+        SCOPED_TRACE(name);
+        NewForm();
+        start();
+        EXPECT_FALSE(Form->Open->isEnabled());
+        Script->Files.push_back(other);
+        Form->Open->click();
+        Form->OpenClick(Form->Open);
+        EXPECT_EQ(Script->Files.size(), 1u); // the dialog never came
+        EXPECT_FALSE(Drop({other}));
+        Form->Timer1Timer(Form->Timer1);
+        EXPECT_EQ(Form->BinkVersion, 1);
+        EXPECT_EQ(ReadAll(Out + "/Track001.bik"), ReadAll(path));
+        EXPECT_TRUE(Form->Open->isEnabled());
+        Script->Files.clear();
+    }
+}
+
+// A row of the list plays its Track file (Enter, double-click), opens the
+// folder (from the row or the folder's name below the list), copies itself,
+// and shows the video in reeltrawl-view.
+TEST_F(MainFormTest, ActionsOnARowOfTheList)
+{
+    const std::string path = Dir.Write("container.bin", WithSignatures(5000, {{0, "BIKi"}, {3000, "BIKi"}}));
+    Form->show();
+    RunOn(path);
+    TVideoList* list = Form->VideoList;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    std::vector<std::string> calls;
+    list->OpenUrl = [&](const QUrl& url) {
+        calls.push_back("open " + url.toLocalFile().toStdString());
+        return true;
+    };
+    list->StartProgram = [&](const QString& program, const QStringList& arguments) {
+        calls.push_back(QFileInfo(program).fileName().toStdString() + " " + arguments.join(' ').toStdString());
+        return true;
+    };
+    list->setCurrentItem(list->topLevelItem(1));
+    const QPoint row = list->visualItemRect(list->topLevelItem(1)).center();
+    const auto mouse = [&](QEvent::Type type) {
+        QMouseEvent event(type, row, list->viewport()->mapToGlobal(row), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &event);
+    };
+    const std::string track = Out + "/Track002.bik";
+    const std::vector<std::tuple<const char*, std::function<void()>, std::string>> cases = {
+        {"Enter", [&] {
+             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QCoreApplication::sendEvent(list, &enter);
+         }, "open " + track},
+        {"double-click", [&] {
+             mouse(QEvent::MouseButtonPress);
+             mouse(QEvent::MouseButtonRelease);
+             mouse(QEvent::MouseButtonDblClick);
+             mouse(QEvent::MouseButtonRelease);
+         }, "open " + track},
+        {"folder", [&] { list->OpenFolder(); }, "open " + Out},
+        {"folder's name", [&] { emit Form->FolderLabel->linkActivated("folder"); }, "open " + Out + "/"},
+        {"viewer", [&] { list->ShowInViewer(); }, "reeltrawl-view --offset 3000 --length 2000 -- " + path},
+    };
+    for (const auto& [name, act, expected] : cases) {
+        SCOPED_TRACE(name);
+        calls.clear();
+        act();
+        EXPECT_EQ(calls, std::vector<std::string>{expected});
+    }
+    // Nothing on the desktop opens it: said so.
+    list->OpenUrl = [](const QUrl&) { return false; };
+    list->PlayTrack();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Kein Programm zum Öffnen gefunden: " + track);
+
+    list->CopyRow();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), list->RowTexts(1).join('\t'));
+    EXPECT_TRUE(list->RowTexts(1).join('\t').startsWith("2\t3000\t2000\tBIKi\t"));
+    EXPECT_TRUE(Form->FolderLabel->isVisible());
+    EXPECT_TRUE(Form->FolderLabel->text().contains(QString::fromStdString(Out + "/")));
+
+    // The next run starts with an empty list.
+    RunOn(Dir.Write("nothing.bin", WithSignatures(5000, {})));
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(Form->StatusText(), "Keine Bink-Videos gefunden!");
 }

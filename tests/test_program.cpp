@@ -1,6 +1,6 @@
 // The window program started as from a shell or a file manager: its
 // options, a file to run at once, and the signals that end it cleanly.
-#include "TestSupport.h"
+#include "CarveFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("TMPDIR", QString::fromStdString(Temp));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(Dir.File("config"))); // the window's cut by default
         Process.setProcessEnvironment(env);
         Process.setProgram(QString::fromStdString(Program));
     }
@@ -131,6 +132,27 @@ TEST_F(ProgramTest, SignalDuringARunLeavesNoWorkingCopyAndNoShortTrackFile)
     }
 }
 
+// A file of 2 GiB or more runs on the engine: stopped in the middle of its
+// Track file, the program leaves neither that file nor its own folder.
+TEST_F(ProgramTest, SignalDuringARunOnTheEngineLeavesNothingHalfDone)
+{
+    const std::string file = Dir.File("huge.bin");
+    WriteAll(file, {'B', 'I', 'K', 'i'});
+    fs::resize_file(file, 3LL << 30);
+    const auto written = [&]() -> int64_t {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(Dir.File("bin"), ec); !ec && it != fs::end(it); it.increment(ec))
+            if (it->path().extension() == ".tmp") return (int64_t)it->file_size(ec);
+        return 0;
+    };
+    Start({file});
+    for (int i = 0; i < 60000 && written() <= 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(written(), 0);
+    ::kill((pid_t)Process.processId(), SIGTERM);
+    EXPECT_EQ(Finish(), 128 + SIGTERM);
+    EXPECT_EQ(Entries(Dir.File("bin")), std::vector<std::string>{"reeltrawl"});
+}
+
 // Told to end while idle (Ctrl+C in the terminal, a closed terminal), the
 // program keeps the finished Track file and removes its working copy.
 TEST_F(ProgramTest, SignalWhileIdleEndsWithItsStatus)
@@ -147,5 +169,29 @@ TEST_F(ProgramTest, SignalWhileIdleEndsWithItsStatus)
         EXPECT_EQ(Finish(), 128 + signal);
         EXPECT_EQ(TrackSize(), 5000);
         EXPECT_EQ(WorkingCopyCount(), 0u);
+    }
+}
+
+// Without a graphical session both window programs say so in German, point
+// to the command line, and end with status 1.
+TEST_F(ProgramTest, WithoutADisplayTheWindowProgramsPointToTheCommandLine)
+{
+    for (const char* program : {REELTRAWL_WINDOW, REELTRAWL_VIEW}) {
+        for (const char* display : {"", ":987"}) { // none, and one nobody serves
+            SCOPED_TRACE(std::string(program) + " DISPLAY=" + display);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove("QT_QPA_PLATFORM");
+            env.remove("WAYLAND_DISPLAY");
+            env.insert("DISPLAY", display);
+            Process.setProcessEnvironment(env);
+            Process.setProgram(program);
+            Start({});
+            EXPECT_EQ(Finish(), 1);
+            const std::string name = fs::path(program).filename().string();
+            EXPECT_EQ(Process.readAllStandardError().toStdString(),
+                      name + ": Das Programm braucht eine grafische Sitzung (X11 oder Wayland), und es ist keine "
+                             "erreichbar.\nOhne grafische Sitzung sucht und schreibt reeltrawl-cli die Videos: "
+                             "reeltrawl-cli DATEI\n");
+        }
     }
 }

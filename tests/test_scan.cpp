@@ -229,7 +229,7 @@ TEST_F(ScanTest, FileThatCannotBeLoadedEndsTheRunBeforeTheScan)
     std::filesystem::create_directory(Dir.File("folder"));
     const std::vector<std::pair<std::string, std::string>> cases = {
         {Dir.File("missing.bin"), "Datei nicht gefunden"},
-        {Dir.File("folder"), "Dateizugriff verweigert"},
+        {Dir.File("folder"), "Keine reguläre Datei, sondern ein Ordner"},
     };
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);

@@ -2,6 +2,7 @@
 // what the program scans and for trying the control by hand.
 #include "Application.h"
 #include "GermanDialogs.h"
+#include "GraphicalSession.h"
 #include "Signals.h"
 #include "ViewerOptions.h"
 #include "ViewerWindow.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
 {
     TViewerOptions options;
     if (int status = ParseViewerOptions(argc, argv, options); status >= 0) return status;
+    RequireGraphicalSession("reeltrawl-view");
     int qtArgc = 1; // the arguments are the viewer's, not Qt's
     QApplication app(qtArgc, argv);
     HandleTerminationSignals();

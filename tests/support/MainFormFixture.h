@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -36,6 +37,8 @@ protected:
             return (flags & 0xF) == MB_YESNO ? YesNoAnswer : IDOK;
         };
         FPrevious = Application().SetInteraction(std::move(script));
+        // Settings the window keeps between starts stay in the test's folder.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(Dir.Path()));
         NewForm();
     }
     // A fresh window, an empty output folder and nothing recorded yet.

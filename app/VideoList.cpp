@@ -1,0 +1,179 @@
+#include "VideoList.h"
+
+#include "Application.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLocale>
+#include <QProcess>
+#include <QTimer>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+const QStringList Heads = {"Nr.",       "Offset",   "Länge",     "Signatur", "Bild",
+                           "Bilder/s",  "Dauer",    "Tonspuren", "Befund",   "Track-Datei"};
+enum { ColNumber, ColOffset, ColLength, ColSignature, ColPicture, ColRate, ColDuration, ColAudio, ColVerdict, ColTrack };
+
+// "12,5 s" below a minute, else "1:05" or "1:02:05" in whole seconds.
+QString Duration(double seconds)
+{
+    if (seconds < 59.95) return QLocale(QLocale::German).toString(seconds, 'f', 1) + " s";
+    const long total = std::lround(seconds);
+    const QString minSec = QString("%1:%2").arg(total / 60 % 60).arg(total % 60, 2, 10, QChar('0'));
+    return total >= 3600 ? QString("%1:%2").arg(total / 3600).arg(minSec.rightJustified(5, '0')) : minSec;
+}
+
+// reeltrawl-view beside this program (as installed), else the one on the PATH.
+QString ViewerProgram()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + "/reeltrawl-view";
+    return QFileInfo(beside).isExecutable() ? beside : "reeltrawl-view";
+}
+
+// An entry of the list's context menu; its key works while the list has the focus.
+void AddAction(TVideoList* list, const QString& text, const QKeySequence& key, void (TVideoList::*slot)())
+{
+    auto* action = new QAction(text, list);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(action, &QAction::triggered, list, slot);
+    list->addAction(action);
+}
+} // namespace
+
+TVideoList::TVideoList(QWidget* parent)
+    : QTreeWidget(parent), OpenUrl(&QDesktopServices::openUrl),
+      StartProgram([](const QString& program, const QStringList& arguments) {
+          return QProcess::startDetached(program, arguments);
+      })
+{
+    setObjectName("VideoList");
+    setHeaderLabels(Heads);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    header()->setStretchLastSection(true);
+    header()->setResizeContentsPrecision(250); // columns fit the rows in view and a few more
+    FShowPending.setSingleShot(true);
+    FShowPending.setInterval(200);
+    connect(&FShowPending, &QTimer::timeout, this, &TVideoList::ShowPending);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    AddAction(this, "Abspielen (Eingabetaste)", QKeySequence(), &TVideoList::PlayTrack);
+    AddAction(this, "Ordner öffnen", QKeySequence(), &TVideoList::OpenFolder);
+    AddAction(this, "Zeile kopieren", QKeySequence::Copy, &TVideoList::CopyRow);
+    AddAction(this, "In reeltrawl-view zeigen", QKeySequence(), &TVideoList::ShowInViewer);
+    // Enter and a double-click activate a row.
+    connect(this, &QTreeWidget::itemActivated, this, [this] { PlayTrack(); });
+}
+
+TVideoList::~TVideoList()
+{
+    qDeleteAll(FPending); // not the tree's yet
+}
+
+void TVideoList::Add(const TVideo& video)
+{
+    const TVideoHeader& h = video.Header;
+    const QLocale german(QLocale::German);
+    // An invalid header's fields are mostly noise: only its reason is shown.
+    const auto fact = [&](const QString& text) { return h.Valid ? text : QString("–"); };
+    QStringList texts(Heads.size());
+    texts[ColNumber] = video.Number > 0 ? QString::number(video.Number) : "–";
+    texts[ColOffset] = QString::number(video.Offset);
+    texts[ColLength] = video.Number > 0 ? QString::number(video.Length) : "–";
+    texts[ColSignature] = QString::fromStdString(h.Signature);
+    texts[ColPicture] = fact(QString("%1 × %2").arg(h.Width).arg(h.Height));
+    texts[ColRate] = fact(h.FpsDen ? german.toString((double)h.FpsNum / h.FpsDen, 'f', 2) : "–");
+    texts[ColDuration] = fact(Duration(h.Duration()));
+    texts[ColAudio] = fact(QString::number(h.AudioTracks));
+    texts[ColVerdict] = h.Valid ? "gültig" : "ungültig: " + QString::fromStdString(h.Problem);
+    texts[ColTrack] = video.Track.empty() ? "–" : QFileInfo(QString::fromStdString(video.Track)).fileName();
+    auto* item = new QTreeWidgetItem(texts);
+    for (int col : {ColNumber, ColOffset, ColLength, ColRate, ColDuration, ColAudio})
+        item->setTextAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
+    item->setToolTip(ColTrack, QString::fromStdString(video.Track));
+    item->setToolTip(ColVerdict, texts[ColVerdict]);
+    FVideos.push_back(video);
+    FPending.push_back(item);
+    if (!FShowPending.isActive()) FShowPending.start();
+}
+
+// Rows come in bunches: drawn and measured for each video, a run of
+// thousands of small videos would spend its time on the list.
+void TVideoList::ShowPending()
+{
+    FShowPending.stop();
+    if (FPending.isEmpty()) return;
+    addTopLevelItems(FPending);
+    FPending.clear();
+    if (!currentItem()) setCurrentItem(topLevelItem(0));
+    for (int col = 0; col + 1 < columnCount(); ++col) resizeColumnToContents(col);
+}
+
+void TVideoList::Clear()
+{
+    FShowPending.stop();
+    qDeleteAll(FPending);
+    FPending.clear();
+    clear();
+    FVideos.clear();
+}
+
+QStringList TVideoList::RowTexts(int row) const
+{
+    QStringList texts;
+    for (int col = 0; col < columnCount(); ++col) texts << topLevelItem(row)->text(col);
+    return texts;
+}
+
+const TVideo* TVideoList::Current() const
+{
+    const int row = indexOfTopLevelItem(currentItem());
+    return row < 0 ? nullptr : &FVideos[(size_t)row];
+}
+
+void TVideoList::OpenOnDesktop(const std::string& path)
+{
+    if (!OpenUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
+        Application().MessageBox("Kein Programm zum Öffnen gefunden: " + path, Application().Title, MB_OK | MB_ICONSTOP);
+}
+
+void TVideoList::PlayTrack()
+{
+    const TVideo* video = Current();
+    if (video && !video->Track.empty()) OpenOnDesktop(video->Track);
+}
+
+void TVideoList::OpenFolder()
+{
+    const TVideo* video = Current();
+    if (video && !video->Track.empty())
+        OpenOnDesktop(QFileInfo(QString::fromStdString(video->Track)).absolutePath().toStdString());
+}
+
+void TVideoList::CopyRow()
+{
+    const int row = indexOfTopLevelItem(currentItem());
+    if (row >= 0) QGuiApplication::clipboard()->setText(RowTexts(row).join('\t'));
+}
+
+void TVideoList::ShowInViewer()
+{
+    const TVideo* video = Current();
+    if (!video) return;
+    // A skipped candidate is shown from its signature on, four bytes selected.
+    const int64_t length = video->Length > 0 ? video->Length : 4;
+    const QStringList arguments = {"--offset", QString::number(video->Offset), "--length", QString::number(length),
+                                   "--", QString::fromStdString(video->File)};
+    if (!StartProgram(ViewerProgram(), arguments))
+        Application().MessageBox("reeltrawl-view kann nicht gestartet werden.", Application().Title,
+                                 MB_OK | MB_ICONSTOP);
+}
