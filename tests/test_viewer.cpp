@@ -617,7 +617,7 @@ TEST_F(ViewerTest, SavesWhatWasTypedWithoutThePlaceholder)
     EXPECT_EQ(Field("size"), "3 Bytes");
     EXPECT_EQ(Field("selection"), "Keine Auswahl");
     // Nor do the value panel and the clipboard take it for a byte.
-    auto* values = Window.findChild<QDockWidget*>("inspector")->findChild<QTableWidget*>("inspectorTable");
+    auto* values = Window.findChild<QDockWidget*>("values")->findChild<QTableWidget*>("valueTable");
     EXPECT_EQ(values->item(0, 1)->text(), "–");
     QGuiApplication::clipboard()->setText("before");
     Action("Bearbeiten", "Kopieren")->trigger();
@@ -830,10 +830,10 @@ TEST_F(ViewerTest, LongSearchGoesInStepsAndEscStopsIt)
 
 TEST_F(ViewerTest, RemembersItsSizeAndPanels)
 {
-    const QStringList panels = {"videos", "header", "inspector"};
+    const QStringList panels = {"videos", "header", "values"};
     for (const QString& name : panels) EXPECT_TRUE(Window.findChild<QDockWidget*>(name)->isVisible()) << name.toStdString();
     Window.resize(900, 560);
-    Window.findChild<QDockWidget*>("inspector")->close();
+    Window.findChild<QDockWidget*>("values")->close();
     ProcessEvents();
     ASSERT_TRUE(Window.close());
 
@@ -841,7 +841,7 @@ TEST_F(ViewerTest, RemembersItsSizeAndPanels)
     again.show();
     ProcessEvents();
     EXPECT_EQ(again.size(), QSize(900, 560));
-    EXPECT_FALSE(again.findChild<QDockWidget*>("inspector")->isVisible());
+    EXPECT_FALSE(again.findChild<QDockWidget*>("values")->isVisible());
     EXPECT_TRUE(again.findChild<QDockWidget*>("videos")->isVisible());
     EXPECT_TRUE(again.findChild<QDockWidget*>("header")->isVisible());
 }
@@ -851,8 +851,8 @@ TEST_F(ViewerTest, TheValuePanelFollowsTheCursorAndTheSelection)
 {
     ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", {0x00, 0x01, 0x02, 0xFF, 0xFE, 0x41})));
     THexEditor& editor = *Window.Editor();
-    auto* panel = Window.findChild<QDockWidget*>("inspector");
-    auto* table = panel->findChild<QTableWidget*>("inspectorTable");
+    auto* panel = Window.findChild<QDockWidget*>("values");
+    auto* table = panel->findChild<QTableWidget*>("valueTable");
     auto value = [&](int row, int column) { return table->item(row, column)->text().toStdString(); };
 
     editor.SetSelStart(1);

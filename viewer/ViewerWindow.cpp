@@ -9,12 +9,12 @@
 #include "Files.h"
 #include "HeaderPanel.h"
 #include "HexEditor.h"
-#include "InspectorPanel.h"
 #include "Numbers.h"
 #include "Placeholder.h"
 #include "SettingsBar.h"
 #include "SteppedWork.h"
 #include "TypedInput.h"
+#include "ValuePanel.h"
 #include "VideosPanel.h"
 #include "ViewerStatusBar.h"
 
@@ -69,7 +69,7 @@ TViewerWindow::TViewerWindow(QWidget* parent)
     connect(bar, &TSettingsBar::Changed, this, &TViewerWindow::StateChanged);
     AddPanel(FVideos = new TVideosPanel(*FEditor, this), Qt::BottomDockWidgetArea);
     AddPanel(FHeader = new THeaderPanel(*FEditor, this), Qt::RightDockWidgetArea);
-    AddPanel(FInspector = new TInspectorPanel(*FEditor, this), Qt::RightDockWidgetArea);
+    AddPanel(FValues = new TValuePanel(*FEditor, this), Qt::RightDockWidgetArea);
     connect(FVideos, &TVideosPanel::Changed, this, &TViewerWindow::FollowVideo);
     connect(FSearchWork, &TSteppedWork::Progressed, this, &TViewerWindow::SearchProgressed);
     connect(FSearchWork, &TSteppedWork::Finished, this, &TViewerWindow::SearchFinished);
@@ -80,7 +80,7 @@ TViewerWindow::TViewerWindow(QWidget* parent)
     resize(1280, 800);
     // The editor keeps most of the room until the user arranges otherwise.
     resizeDocks({FVideos}, {190}, Qt::Vertical);
-    resizeDocks({FHeader, FInspector}, {560, 560}, Qt::Horizontal);
+    resizeDocks({FHeader, FValues}, {560, 560}, Qt::Horizontal);
     QSettings settings(SettingsOwner, SettingsName);
     restoreGeometry(settings.value("window/geometry").toByteArray());
     restoreState(settings.value("window/panels").toByteArray());
@@ -321,7 +321,7 @@ void TViewerWindow::StateChanged()
     FUndo->setEnabled(FEditor->CanUndo());
     FUndo->setText(FEditor->CanUndo() ? "&Rückgängig: " + EditName(FEditor->UndoDescription()) : "&Rückgängig");
     FRedo->setEnabled(FEditor->CanRedo());
-    FInspector->Follow();
+    FValues->Follow();
     FollowVideo();
 }
 

@@ -15,7 +15,7 @@ class QDockWidget;
 class QMenu;
 class TDocumentSearch;
 class THeaderPanel;
-class TInspectorPanel;
+class TValuePanel;
 class TSteppedWork;
 class TVideosPanel;
 class THexEditor;
@@ -79,7 +79,7 @@ private:
     QAction* FRedo = nullptr;
     QMenu* FPanels = nullptr;
     QAction* FStopSearch = nullptr;
-    TInspectorPanel* FInspector = nullptr;
+    TValuePanel* FValues = nullptr;
     TVideosPanel* FVideos = nullptr;
     THeaderPanel* FHeader = nullptr;
     TSteppedWork* FSearchWork;

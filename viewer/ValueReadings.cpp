@@ -1,4 +1,4 @@
-#include "DataInspection.h"
+#include "ValueReadings.h"
 
 #include "CodePage.h"
 #include "TypedInput.h"
@@ -56,9 +56,9 @@ QString Character(uint8_t b, TTranslationType set)
 }
 } // namespace
 
-std::vector<TInspectedValue> InspectBytes(const uint8_t* data, int count, TTranslationType set)
+std::vector<TValueReading> ReadValues(const uint8_t* data, int count, TTranslationType set)
 {
-    std::vector<TInspectedValue> rows;
+    std::vector<TValueReading> rows;
     for (int width : {1, 2, 4, 8})
         for (bool isSigned : {true, false}) {
             const QString type = QString("%1 Bit %2 Vorzeichen").arg(8 * width).arg(isSigned ? "mit" : "ohne");

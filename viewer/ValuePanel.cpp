@@ -1,26 +1,26 @@
-#include "InspectorPanel.h"
+#include "ValuePanel.h"
 
-#include "DataInspection.h"
 #include "HexEditor.h"
 #include "Numbers.h"
 #include "PanelTable.h"
 #include "Placeholder.h"
+#include "ValueReadings.h"
 
 #include <algorithm>
 
 #include <QTableWidget>
 
-TInspectorPanel::TInspectorPanel(THexEditor& editor, QWidget* parent)
-    : QDockWidget("Wert", parent), FEditor(editor), FTable(NewPanelTable("inspectorTable", {"Typ", "Little-Endian", "Big-Endian"}, this))
+TValuePanel::TValuePanel(THexEditor& editor, QWidget* parent)
+    : QDockWidget("Wert", parent), FEditor(editor), FTable(NewPanelTable("valueTable", {"Typ", "Little-Endian", "Big-Endian"}, this))
 {
-    setObjectName("inspector");
+    setObjectName("values");
     // The values follow the editor's cursor; the keyboard stays there.
     FTable->setFocusPolicy(Qt::NoFocus);
     SetPanelBody(this, nullptr, FTable);
     Follow();
 }
 
-void TInspectorPanel::Follow()
+void TValuePanel::Follow()
 {
     const int size = TypedSize(FEditor);
     const int pos = FEditor.SelCount() > 0 ? std::min(FEditor.SelStartField(), FEditor.SelEndField())
@@ -28,7 +28,7 @@ void TInspectorPanel::Follow()
     uint8_t bytes[8] = {};
     const int count = std::clamp(size - pos, 0, 8);
     if (count > 0) FEditor.ReadBuffer(bytes, pos, count);
-    const std::vector<TInspectedValue> rows = InspectBytes(bytes, count, FEditor.Translation());
+    const std::vector<TValueReading> rows = ReadValues(bytes, count, FEditor.Translation());
     FTable->setRowCount((int)rows.size());
     for (int r = 0; r < (int)rows.size(); ++r) {
         const QString cells[] = {rows[r].Type, rows[r].Little, rows[r].Big};

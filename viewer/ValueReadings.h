@@ -9,7 +9,7 @@
 
 #include <QString>
 
-struct TInspectedValue {
+struct TValueReading {
     QString Type;
     QString Little; // little-endian, or the one value where byte order does not matter
     QString Big;    // big-endian; empty where byte order does not matter
@@ -17,4 +17,4 @@ struct TInspectedValue {
 
 // The values of the count bytes at data (any count: a type wider than them
 // shows "–"), the character in the character set set.
-std::vector<TInspectedValue> InspectBytes(const uint8_t* data, int count, TTranslationType set);
+std::vector<TValueReading> ReadValues(const uint8_t* data, int count, TTranslationType set);

@@ -1,5 +1,5 @@
 // The values the viewer's "Wert" panel shows for the bytes at the cursor.
-#include "DataInspection.h"
+#include "ValueReadings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@ using Bytes = std::vector<uint8_t>;
 // Little- and big-endian text of the row of type; a missing row fails.
 std::pair<std::string, std::string> Value(const Bytes& data, const QString& type, TTranslationType set = ttAnsi)
 {
-    for (const TInspectedValue& row : InspectBytes(data.data(), (int)data.size(), set))
+    for (const TValueReading& row : ReadValues(data.data(), (int)data.size(), set))
         if (row.Type == type) return {row.Little.toStdString(), row.Big.toStdString()};
     ADD_FAILURE() << "no row " << type.toStdString();
     return {};
 }
 } // namespace
 
-TEST(DataInspection, ReadsEachTypeInBothByteOrders)
+TEST(ValueReadings, ReadsEachTypeInBothByteOrders)
 {
     const struct {
         Bytes Data;
@@ -49,7 +49,7 @@ TEST(DataInspection, ReadsEachTypeInBothByteOrders)
 }
 
 // Each value written little-endian; the same bytes reversed read it big-endian.
-TEST(DataInspection, ReadsFloatingPointWithItsSpecialValues)
+TEST(ValueReadings, ReadsFloatingPointWithNaNAndInfinities)
 {
     const struct {
         Bytes Little;
@@ -78,7 +78,7 @@ TEST(DataInspection, ReadsFloatingPointWithItsSpecialValues)
     }
 }
 
-TEST(DataInspection, ShowsTheCharacterOfTheSetInUse)
+TEST(ValueReadings, ShowsTheCharacterOfTheSetInUse)
 {
     EXPECT_EQ(Value({0xC2}, "Zeichen (EBCDIC)", ttEBCDIC).first, "B");
     EXPECT_EQ(Value({0x81}, "Zeichen (DOS (OEM))", ttDos8).first, "ü");

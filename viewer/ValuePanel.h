@@ -1,15 +1,15 @@
 #pragma once
 // The dockable panel "Wert": the bytes at the start of the selection, or at
-// the cursor, read as each plain type (DataInspection.h).
+// the cursor, read as each plain type (ValueReadings.h).
 #include <QDockWidget>
 
 class QTableWidget;
 class THexEditor;
 
-class TInspectorPanel : public QDockWidget {
+class TValuePanel : public QDockWidget {
     Q_OBJECT
 public:
-    TInspectorPanel(THexEditor& editor, QWidget* parent);
+    TValuePanel(THexEditor& editor, QWidget* parent);
     // Reads the editor's position and bytes again.
     void Follow();
 
