@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "ByteSearch.h"
+#include "ExactCut.h"
 #include "VideoFormat.h"
 
 #include <algorithm>
@@ -11,27 +12,10 @@ namespace {
 // Candidate starts per slice.
 constexpr int64_t SliceBytes = 1 << 20;
 
-// A signature and the format that checks the candidates it begins.
-struct TCandidateKind {
-    std::string Signature;
-    const TVideoFormat* Format;
-};
-
-const std::vector<TCandidateKind>& CandidateKinds()
-{
-    static const std::vector<TCandidateKind> kinds = [] {
-        std::vector<TCandidateKind> all;
-        for (const TVideoFormat* format : ExactFormats())
-            for (const std::string& signature : format->Signatures()) all.push_back({signature, format});
-        return all;
-    }();
-    return kinds;
-}
-
 size_t LongestSignature()
 {
     size_t longest = 1;
-    for (const TCandidateKind& k : CandidateKinds()) longest = std::max(longest, k.Signature.size());
+    for (const std::string& signature : ExactCutSignatures()) longest = std::max(longest, signature.size());
     return longest;
 }
 } // namespace
@@ -57,19 +41,17 @@ bool TDocumentScan::Step()
     const uint8_t* from = FBuffer.data() + (FNext - FBufferStart);
     const size_t length = FBuffer.size() - (size_t)(FNext - FBufferStart);
     int64_t found = -1;
-    const TCandidateKind* kind = nullptr;
-    for (const TCandidateKind& k : CandidateKinds()) {
-        const long at = FirstOccurrence(from, length, (const uint8_t*)k.Signature.data(), k.Signature.size());
-        if (at >= 0 && FNext + at < FSliceEnd && (found < 0 || FNext + at < found)) {
-            found = FNext + at;
-            kind = &k;
-        }
+    for (const std::string& signature : ExactCutSignatures()) {
+        const long at = FirstOccurrence(from, length, (const uint8_t*)signature.data(), signature.size());
+        if (at >= 0 && FNext + at < FSliceEnd && (found < 0 || FNext + at < found)) found = FNext + at;
     }
     if (found < 0) {
         FNext = FSliceEnd;
         return FNext < FDocument.Size();
     }
-    TFoundVideo video{found, 0, kind->Format, kind->Format->Check(FDocument, found)};
+    const size_t at = (size_t)(found - FBufferStart);
+    const TVideoFormat* format = FormatAt(FBuffer.data() + at, FBuffer.size() - at);
+    TFoundVideo video{found, 0, format, format->Check(FDocument, found)};
     if (video.Header.Valid) video.Length = video.Header.DeclaredSize;
     FNext = found + std::max<int64_t>(video.Length, 1);
     FVideos.push_back(video);
