@@ -19,7 +19,6 @@ TCopier::~TCopier()
 {
     {
         std::lock_guard<std::mutex> lock(FMutex);
-        FQuit = true;
         FStop = true;
     }
     FChanged.notify_all();
@@ -76,7 +75,7 @@ void TCopier::AddWorker()
 {
     if (!FThreaded) return;
     std::lock_guard<std::mutex> lock(FMutex);
-    if (!FQuit) FWorkers.push_back(StartQuietThread([this] { Work(); }));
+    if (!FStop) FWorkers.push_back(StartQuietThread([this] { Work(); }));
 }
 
 void TCopier::Work()
@@ -91,9 +90,9 @@ void TCopier::Work()
         FChanged.wait(lock, [&] {
             const auto next = std::find_if(FJobs.begin(), FJobs.end(), [](const auto& j) { return !j->Taken; });
             if (next != FJobs.end()) job = *next;
-            return FQuit || job;
+            return FStop || job;
         });
-        if (FQuit) return;
+        if (FStop) return;
         job->Taken = true;
         lock.unlock();
         try {

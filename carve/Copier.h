@@ -61,7 +61,6 @@ private:
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::vector<std::shared_ptr<TCopyJob>> FJobs; // added and not yet finished, in order
-    bool FQuit = false;
-    std::atomic<bool> FStop{false};
+    std::atomic<bool> FStop{false}; // set under FMutex; read off it between chunks
     std::vector<std::thread> FWorkers;
 };

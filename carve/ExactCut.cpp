@@ -35,9 +35,10 @@ const std::vector<std::string>& ExactCutSignatures()
 
 void ExactCut(TCandidates& candidates, const TSource& source, TCarver& carver)
 {
+    const std::vector<const TVideoFormat*>& formats = Table().Formats;
     int64_t from = 0;
     for (TCandidate c; candidates.Next(from, c);) {
-        const TVideoFormat& format = *Table().Formats[(size_t)c.Signature];
+        const TVideoFormat& format = *formats[(size_t)c.Signature];
         const TVideoHeader header = format.Check(source, c.Offset);
         if (!header.Valid) {
             carver.Skip(c.Offset, header);

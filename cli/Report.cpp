@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include "HeaderFields.h"
+
 #include <cinttypes>
 #include <cstdio>
 
@@ -45,16 +47,6 @@ std::string Line(const std::vector<std::string>& cells, bool hash)
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line + "\n";
-}
-
-// German decimal comma, two places.
-std::string Decimal(double value, const char* unit = "")
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f%s", value, unit);
-    std::string s = text;
-    if (size_t dot = s.find('.'); dot != std::string::npos) s[dot] = ',';
-    return s;
 }
 
 // The length of the valid UTF-8 sequence at text[i], or 0 when it is none.
@@ -126,8 +118,9 @@ std::string ListRow(const TVideo& video, bool hash)
                                       std::to_string(video.Offset), h.Signature, std::to_string(video.Length),
                                       fact(std::to_string(h.Frames)),
                                       fact(std::to_string(h.Width) + "×" + std::to_string(h.Height)),
-                                      fact(Decimal((double)h.FpsNum / h.FpsDen)), fact(Decimal(h.Duration(), " s")),
-                                      fact(std::to_string(h.AudioTracks)), verdict};
+                                      fact(Decimal((double)h.FpsNum / h.FpsDen, 2)),
+                                      fact(Decimal(h.Duration(), 2) + " s"), fact(std::to_string(h.AudioTracks)),
+                                      verdict};
     if (hash) cells.insert(cells.end() - 1, video.Sha256.empty() ? "-" : video.Sha256.substr(0, ShortHash));
     return Line(cells, hash);
 }
