@@ -36,6 +36,7 @@ protected:
         options.Exact = exact;
         options.OutputFolder = list ? "" : Out + "/";
         options.ReadSize = window;
+        options.Threads = Threads;
         TExtractor extractor(options, Recorder);
         try {
             extractor.Run(file);
@@ -45,6 +46,7 @@ protected:
         return {};
     }
 
+    int Threads = TExtractOptions().Threads;
     TempDir Dir;
     const std::string Out = (fs::create_directory(Dir.File("out")), Dir.File("out"));
     TCarveRecorder Recorder;
@@ -269,11 +271,15 @@ TEST_F(CarveTest, AnEndedRunLeavesNoPartialTrack)
         std::fclose(f);
     }
 
+    // On one thread, so that the stop comes while the second video is being
+    // copied: a copier of its own may have finished it by then.
+    Threads = 1;
     Recorder.OnProgress = [](int64_t done, int64_t) {
         if (done > (8 << 20)) throw TCarveStopped(SIGINT);
     };
     TExtractOptions options;
     options.OutputFolder = Out + "/";
+    options.Threads = Threads;
     TExtractor stopped(options, Recorder);
     EXPECT_THROW(stopped.Run(file), TCarveStopped);
     EXPECT_EQ(Entries(Out), std::vector<std::string>{"Track001.bik"}); // the first video was complete
