@@ -5,8 +5,6 @@
 // working copies, filled to the last byte, and a file-size limit.
 #include "TestSupport.h"
 
-#include "Exceptions.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -127,17 +125,6 @@ Snapshot SnapshotOf(THexEditor& e)
     return s;
 }
 
-// The message a step raised, empty when it completed.
-std::string Failure(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const Exception& x) {
-        return x.Message;
-    }
-    return "";
-}
-
 enum class Step { Edit, Undo, Redo };
 
 struct Case {
@@ -225,7 +212,7 @@ void RunCases(const std::function<std::shared_ptr<void>(THexEditor&)>& fill, boo
             std::string message;
             {
                 auto full = fill(*e);
-                message = Failure(steps[k]);
+                message = RaisedMessage(steps[k]);
             }
             EXPECT_EQ(!message.empty(), smallDisk ? c.FailsFull[k] : c.FailsLimited[k]) << "ran out of space";
             if (!message.empty()) {

@@ -2,8 +2,6 @@
 // a German error naming the file; the modified flag follows.
 #include "TestSupport.h"
 
-#include "Exceptions.h"
-
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -31,12 +29,7 @@ std::vector<std::string> Names(const std::string& folder)
 
 std::string SaveError(THexEditor& e, const std::string& name)
 {
-    try {
-        e.SaveToFile(name);
-    } catch (const Exception& x) {
-        return x.Message;
-    }
-    return "";
+    return RaisedMessage([&] { e.SaveToFile(name); });
 }
 
 // For the guard's lifetime the given files and folders have the given

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Exceptions.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -59,6 +61,16 @@ void ProcessEvents()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();
+}
+
+std::string RaisedMessage(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const Exception& x) {
+        return x.Message;
+    }
+    return "";
 }
 
 void TRecordingCanvas::FillRect(const TRect& r)

@@ -5,6 +5,7 @@
 #include "HexEditor.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -43,6 +44,8 @@ Bytes ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const Bytes& data);
 // Delivers posted messages and other pending events.
 void ProcessEvents();
+// The message of the Exception the step raised, empty when it completed.
+std::string RaisedMessage(const std::function<void()>& step);
 // size bytes of filler that never forms "BIK" and holds no "e" or "E", with
 // each text (a signature, say) written at its position.
 Bytes WithSignatures(int size, const std::vector<std::pair<int, std::string>>& texts);
