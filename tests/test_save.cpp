@@ -32,6 +32,8 @@ std::string SaveError(THexEditor& e, const std::string& name)
     return RaisedMessage([&] { e.SaveToFile(name); });
 }
 
+constexpr uid_t Nobody = 65534;
+
 // For the guard's lifetime the given files and folders have the given
 // permissions, and root, which ignores them, acts as nobody.
 class Permissions {
@@ -40,7 +42,7 @@ public:
     explicit Permissions(Modes modes) : FModes(std::move(modes))
     {
         for (const auto& [path, mode] : FModes) ::chmod(path.c_str(), mode);
-        if (::geteuid() == 0) FWasRoot = ::seteuid(65534) == 0;
+        if (::geteuid() == 0) FWasRoot = ::seteuid(Nobody) == 0;
     }
     ~Permissions()
     {
@@ -162,8 +164,6 @@ TEST(Save, ThroughALinkToTheFileItNames)
 }
 
 namespace {
-constexpr uid_t Nobody = 65534;
-
 // For the guard's lifetime this process acts as nobody, user and group; it
 // must be root to begin with.
 class AsNobody {
