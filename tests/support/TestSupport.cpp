@@ -115,6 +115,13 @@ std::unique_ptr<THexEditor> EditorWith(const TempDir& dir, const Bytes& data, in
     return editor;
 }
 
+Bytes DocumentBytes(THexEditor& editor)
+{
+    Bytes data((size_t)editor.DataSize());
+    if (!data.empty()) editor.ReadBuffer(data.data(), 0, (int)data.size());
+    return data;
+}
+
 FileSizeLimit::FileSizeLimit(uint64_t limit) : FHandler(std::signal(SIGXFSZ, SIG_IGN))
 {
     rlimit r{};

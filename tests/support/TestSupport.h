@@ -85,3 +85,5 @@ std::unique_ptr<THexEditor> MakeEditor(int width = 800, int height = 400);
 TRecordingCanvas& Recorder(THexEditor& editor);
 // An editor holding the given bytes, loaded from a file in dir.
 std::unique_ptr<THexEditor> EditorWith(const TempDir& dir, const Bytes& data, int width = 800, int height = 400);
+// Every byte of the editor's document.
+Bytes DocumentBytes(THexEditor& editor);
