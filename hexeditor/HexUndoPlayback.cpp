@@ -7,7 +7,6 @@
 
 #include "Exceptions.h"
 
-
 namespace {
 // The bytes an edit took away and put in at its position.
 struct TRunCounts {

@@ -5,8 +5,6 @@
 // working copies, filled to the last byte, and a file-size limit.
 #include "TestSupport.h"
 
-#include "Exceptions.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -101,17 +99,10 @@ struct Snapshot {
     }
 };
 
-Bytes Contents(THexEditor& e)
-{
-    Bytes data((size_t)e.DataSize());
-    if (!data.empty()) e.ReadBuffer(data.data(), 0, (int)data.size());
-    return data;
-}
-
 Snapshot SnapshotOf(THexEditor& e)
 {
     Snapshot s;
-    s.Data = Contents(e);
+    s.Data = DocumentBytes(e);
     if (const TMemoryStream* j = e.UndoStream()) s.Journal.assign(j->Memory(), j->Memory() + j->Size());
     s.Col = e.Col();
     s.Row = e.Row();
@@ -125,17 +116,6 @@ Snapshot SnapshotOf(THexEditor& e)
     s.CanUndo = e.CanUndo();
     s.CanRedo = e.CanRedo();
     return s;
-}
-
-// The message a step raised, empty when it completed.
-std::string Failure(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const Exception& x) {
-        return x.Message;
-    }
-    return "";
 }
 
 enum class Step { Edit, Undo, Redo };
@@ -216,7 +196,7 @@ void RunCases(const std::function<std::shared_ptr<void>(THexEditor&)>& fill, boo
             e->SaveToFile(docs.File("saved.bin"));
             e->MoveColRow(TCellLayout::FirstHexCol, 0, true, true);
             c.Prepare(*e);
-            Bytes before = Contents(*e), after = before;
+            Bytes before = DocumentBytes(*e), after = before;
             c.Apply(after);
 
             const std::function<void()> steps[] = {[&] { c.Edit(*e); }, [&] { e->Undo(); }, [&] { e->Redo(); }};
@@ -225,7 +205,7 @@ void RunCases(const std::function<std::shared_ptr<void>(THexEditor&)>& fill, boo
             std::string message;
             {
                 auto full = fill(*e);
-                message = Failure(steps[k]);
+                message = RaisedMessage(steps[k]);
             }
             EXPECT_EQ(!message.empty(), smallDisk ? c.FailsFull[k] : c.FailsLimited[k]) << "ran out of space";
             if (!message.empty()) {
@@ -234,11 +214,11 @@ void RunCases(const std::function<std::shared_ptr<void>(THexEditor&)>& fill, boo
                 steps[k](); // with room again
             }
             // The step made, and every step after it, against the plain array.
-            EXPECT_TRUE(Contents(*e) == (step == Step::Undo ? before : after));
+            EXPECT_TRUE(DocumentBytes(*e) == (step == Step::Undo ? before : after));
             if (step != Step::Undo) e->Undo();
-            EXPECT_TRUE(Contents(*e) == before);
+            EXPECT_TRUE(DocumentBytes(*e) == before);
             e->Redo();
-            EXPECT_TRUE(Contents(*e) == after);
+            EXPECT_TRUE(DocumentBytes(*e) == after);
             EXPECT_FALSE(e->CanRedo());
             if (::testing::Test::HasFailure()) return;
         }

@@ -2,8 +2,6 @@
 // a German error naming the file; the modified flag follows.
 #include "TestSupport.h"
 
-#include "Exceptions.h"
-
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -31,13 +29,10 @@ std::vector<std::string> Names(const std::string& folder)
 
 std::string SaveError(THexEditor& e, const std::string& name)
 {
-    try {
-        e.SaveToFile(name);
-    } catch (const Exception& x) {
-        return x.Message;
-    }
-    return "";
+    return RaisedMessage([&] { e.SaveToFile(name); });
 }
+
+constexpr uid_t Nobody = 65534;
 
 // For the guard's lifetime the given files and folders have the given
 // permissions, and root, which ignores them, acts as nobody.
@@ -47,7 +42,7 @@ public:
     explicit Permissions(Modes modes) : FModes(std::move(modes))
     {
         for (const auto& [path, mode] : FModes) ::chmod(path.c_str(), mode);
-        if (::geteuid() == 0) FWasRoot = ::seteuid(65534) == 0;
+        if (::geteuid() == 0) FWasRoot = ::seteuid(Nobody) == 0;
     }
     ~Permissions()
     {
@@ -169,8 +164,6 @@ TEST(Save, ThroughALinkToTheFileItNames)
 }
 
 namespace {
-constexpr uid_t Nobody = 65534;
-
 // For the guard's lifetime this process acts as nobody, user and group; it
 // must be root to begin with.
 class AsNobody {

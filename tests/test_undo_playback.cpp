@@ -25,9 +25,7 @@ struct State {
 
 State StateOf(THexEditor& e)
 {
-    Bytes data((size_t)e.DataSize());
-    if (!data.empty()) e.ReadBuffer(data.data(), 0, (int)data.size());
-    return {data, e.Col(), e.Row(), e.SelAnchorField(), e.SelStartField(), e.SelEndField()};
+    return {DocumentBytes(e), e.Col(), e.Row(), e.SelAnchorField(), e.SelStartField(), e.SelEndField()};
 }
 
 std::string Describe(const State& s)

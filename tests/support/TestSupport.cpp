@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Exceptions.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -61,6 +63,16 @@ void ProcessEvents()
     QCoreApplication::sendPostedEvents();
 }
 
+std::string RaisedMessage(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const Exception& x) {
+        return x.Message;
+    }
+    return "";
+}
+
 void TRecordingCanvas::FillRect(const TRect& r)
 {
     Ops.push_back({"fill", r, "", 0, BrushColor, Font.Name, Font.Size, PenColor, BrushStyle});
@@ -101,6 +113,13 @@ std::unique_ptr<THexEditor> EditorWith(const TempDir& dir, const Bytes& data, in
     auto editor = MakeEditor(width, height);
     editor->LoadFromFile(dir.Write("doc.bin", data));
     return editor;
+}
+
+Bytes DocumentBytes(THexEditor& editor)
+{
+    Bytes data((size_t)editor.DataSize());
+    if (!data.empty()) editor.ReadBuffer(data.data(), 0, (int)data.size());
+    return data;
 }
 
 FileSizeLimit::FileSizeLimit(uint64_t limit) : FHandler(std::signal(SIGXFSZ, SIG_IGN))

@@ -5,6 +5,7 @@
 #include "HexEditor.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -43,6 +44,8 @@ Bytes ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const Bytes& data);
 // Delivers posted messages and other pending events.
 void ProcessEvents();
+// The message of the Exception the step raised, empty when it completed.
+std::string RaisedMessage(const std::function<void()>& step);
 // size bytes of filler that never forms "BIK" and holds no "e" or "E", with
 // each text (a signature, say) written at its position.
 Bytes WithSignatures(int size, const std::vector<std::pair<int, std::string>>& texts);
@@ -82,3 +85,5 @@ std::unique_ptr<THexEditor> MakeEditor(int width = 800, int height = 400);
 TRecordingCanvas& Recorder(THexEditor& editor);
 // An editor holding the given bytes, loaded from a file in dir.
 std::unique_ptr<THexEditor> EditorWith(const TempDir& dir, const Bytes& data, int width = 800, int height = 400);
+// Every byte of the editor's document.
+Bytes DocumentBytes(THexEditor& editor);
