@@ -411,16 +411,15 @@ int64_t TMainForm::ProbeChosenFile()
 // still replaces Track files of the same name, as it always has.
 void TMainForm::LockOutputFolder()
 {
-    if (OutputFolderBusy(OutputFolder)) {
+    try {
+        FOutputLock = TOutputLock::TryTake(OutputFolder);
+        if (FOutputLock) return;
         SetStatus("Warte auf den Ordner " + OutputFolder + ": ein anderer Lauf schreibt dort.");
         do {
             ProcessMessages();
             QThread::msleep(50);
-        } while (OutputFolderBusy(OutputFolder));
+        } while (!(FOutputLock = TOutputLock::TryTake(OutputFolder)));
         SetStatus(carve::LoadingText);
-    }
-    try {
-        FOutputLock = std::make_unique<TOutputLock>(OutputFolder);
     } catch (const TCarveError&) {
         // A folder that cannot be opened fails at its first Track file, as it always has.
     }

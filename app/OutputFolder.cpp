@@ -1,8 +1,5 @@
 #include "OutputFolder.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -16,11 +13,3 @@ std::string TrackFolder(const std::string& programFolder)
     return folder.toStdString() + "/";
 }
 
-bool OutputFolderBusy(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd); // and with it the lock, if taken
-    return busy;
-}

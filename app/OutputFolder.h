@@ -9,7 +9,3 @@
 // The result ends in a separator.
 std::string TrackFolder(const std::string& programFolder);
 
-// True while another run, of this program or of the command line, holds the
-// folder's lock (an advisory lock on the folder's own descriptor); false
-// when it is free or cannot be opened.
-bool OutputFolderBusy(const std::string& folder);

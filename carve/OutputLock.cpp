@@ -27,20 +27,34 @@ int TrackNumber(const char* name)
     if (end - digits < 3 || (std::strcmp(end, ".bik") != 0 && std::strcmp(end, ".smk") != 0)) return 0;
     return (int)number;
 }
+
+[[noreturn]] void LockFailed(const std::string& folder, int fd, int err)
+{
+    if (fd >= 0) ::close(fd);
+    throw TCarveError("Ausgabeordner kann nicht gesperrt werden: " + folder + " (" + SystemErrorText(err) + ")");
+}
+
+int OpenFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) LockFailed(folder, fd, errno);
+    return fd;
+}
+
+// False while another process holds the lock.
+bool TryLock(const std::string& folder, int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK) LockFailed(folder, fd, errno);
+    return false;
+}
 } // namespace
 
 TOutputLock::TOutputLock(const std::string& folder, const std::function<void()>& waiting,
                          const std::function<int()>& stopSignal)
-    : FFolder(folder)
+    : FFolder(folder), FFd(OpenFolder(folder))
 {
-    FFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const auto fail = [&](int err) {
-        if (FFd >= 0) ::close(FFd);
-        throw TCarveError("Ausgabeordner kann nicht gesperrt werden: " + folder + " (" + SystemErrorText(err) + ")");
-    };
-    if (FFd < 0) fail(errno);
-    if (::flock(FFd, LOCK_EX | LOCK_NB) == 0) return;
-    if (errno != EWOULDBLOCK) fail(errno);
+    if (TryLock(folder, FFd)) return;
     if (waiting) waiting();
     // A signal ends a waiting flock with EINTR; one that came just before is
     // seen by the check.
@@ -50,8 +64,16 @@ TOutputLock::TOutputLock(const std::string& folder, const std::function<void()>&
             throw TCarveStopped(signal);
         }
         if (::flock(FFd, LOCK_EX) == 0) return;
-        if (errno != EINTR) fail(errno);
+        if (errno != EINTR) LockFailed(folder, FFd, errno);
     }
+}
+
+std::unique_ptr<TOutputLock> TOutputLock::TryTake(const std::string& folder)
+{
+    const int fd = OpenFolder(folder);
+    if (TryLock(folder, fd)) return std::unique_ptr<TOutputLock>(new TOutputLock(folder, fd));
+    ::close(fd);
+    return nullptr;
 }
 
 TOutputLock::~TOutputLock()

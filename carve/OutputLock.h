@@ -4,6 +4,7 @@
 // files and no lock file lies among them, and the Track numbers already
 // there, so that a call numbers on after them.
 #include <functional>
+#include <memory>
 #include <string>
 
 class TOutputLock {
@@ -14,6 +15,9 @@ public:
     // Throws TCarveError naming the folder and the reason.
     explicit TOutputLock(const std::string& folder, const std::function<void()>& waiting = {},
                          const std::function<int()>& stopSignal = {});
+    // Takes the lock when it is free; nullptr while another process holds
+    // it, for a caller that waits in its own way. Throws as the constructor.
+    static std::unique_ptr<TOutputLock> TryTake(const std::string& folder);
     ~TOutputLock(); // releases the lock
     TOutputLock(const TOutputLock&) = delete;
     TOutputLock& operator=(const TOutputLock&) = delete;
@@ -23,6 +27,8 @@ public:
     int HighestTrackNumber() const;
 
 private:
+    TOutputLock(const std::string& folder, int fd) : FFolder(folder), FFd(fd) {}
+
     std::string FFolder;
     int FFd = -1;
 };

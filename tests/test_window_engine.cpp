@@ -4,7 +4,6 @@
 #include "BinkMaker.h"
 #include "CarveFiles.h"
 #include "MainFormFixture.h"
-#include "OutputFolder.h"
 #include "OutputLock.h"
 #include "SmackerMaker.h"
 #include "VideoList.h"
@@ -295,12 +294,12 @@ TEST_F(WindowEngineTest, ARunWaitsForTheOutputFolderAndHoldsIt)
         std::vector<bool> heldAtTheEnd;
         QObject::connect(Form->StatusBar1, &QStatusBar::messageChanged, [&](const QString& text) {
             if (text.toStdString() == waiting) other.reset(); // the other run ends
-            if (text.toStdString() == RunTexts.back()) heldAtTheEnd.push_back(OutputFolderBusy(folder));
+            if (text.toStdString() == RunTexts.back()) heldAtTheEnd.push_back(!TOutputLock::TryTake(folder));
         });
         RunOn(file);
         EXPECT_EQ(Statuses, (std::vector<std::string>{RunTexts[0], waiting, RunTexts[0], RunTexts[1], RunTexts[2], RunTexts[3]}));
         EXPECT_EQ(heldAtTheEnd, std::vector<bool>{true});
-        EXPECT_FALSE(OutputFolderBusy(folder));
+        EXPECT_TRUE(TOutputLock::TryTake(folder));
         EXPECT_EQ(Tracks(), std::vector<std::string>{"Track001.bik"});
     }
 }
