@@ -20,13 +20,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <sys/stat.h>
 #include <vector>
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -397,11 +395,7 @@ int64_t TMainForm::ProbeChosenFile()
         probe.Reset(fileName);
         return probe.Size();
     } catch (const EInOutError& e) {
-        // A folder cannot be opened as a file at all; say what it is.
-        const std::string reason = QFileInfo(QString::fromStdString(fileName)).isDir()
-                                       ? ENotRegularFile(FileTypeName(S_IFDIR)).Message
-                                       : e.Message;
-        throw Exception("Datei kann nicht geladen werden: " + fileName + " (" + reason + ")");
+        throw Exception("Datei kann nicht geladen werden: " + fileName + " (" + ReadFailureReason(fileName, e) + ")");
     }
 }
 

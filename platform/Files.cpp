@@ -31,6 +31,13 @@ const char* FileTypeName(unsigned mode)
     return "ein Gerät";
 }
 
+std::string ReadFailureReason(const std::string& fileName, const EInOutError& error)
+{
+    struct stat st;
+    const bool folder = ::stat(fileName.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return folder ? ENotRegularFile(FileTypeName(S_IFDIR)).Message : error.Message;
+}
+
 TReadFile::TReadFile(const std::string& name)
 {
     FFd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+class EInOutError;
+
 // An existing regular file opened for reading only: the one way this program
 // opens a file it reads. The open never blocks (a pipe with no writer would
 // wait for one forever), and the type is checked on the open descriptor, so
@@ -29,6 +31,11 @@ private:
 
 // What a file that is not a regular one is, in words: "ein Ordner", "eine Pipe" ...
 const char* FileTypeName(unsigned mode);
+
+// Why fileName could not be opened for reading, as the user reads it: the
+// file layer reports a folder as a plain access error, which is named here
+// for what it is.
+std::string ReadFailureReason(const std::string& fileName, const EInOutError& error);
 
 // Progress of a long copy: bytes done of the total. It may raise to cancel.
 using TCopyProgress = std::function<void(int64_t done, int64_t total)>;

@@ -27,7 +27,6 @@
 #include <QSettings>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -139,10 +138,7 @@ bool TViewerWindow::OpenFile(const std::string& fileName)
     try {
         TReadFile probe(fileName);
     } catch (const EInOutError& e) {
-        // The file layer reports a folder as a plain access error; name what it is.
-        const bool folder = QFileInfo(QString::fromStdString(fileName)).isDir();
-        const std::string reason = folder ? ENotRegularFile(FileTypeName(S_IFDIR)).Message : e.Message;
-        Application().MessageBox("Datei kann nicht gelesen werden: " + fileName + " (" + reason + ")",
+        Application().MessageBox("Datei kann nicht gelesen werden: " + fileName + " (" + ReadFailureReason(fileName, e) + ")",
                                  Application().Title, MB_OK | MB_ICONSTOP);
         return false;
     }
