@@ -125,9 +125,11 @@ void EncodePlane(TBitWriter& out, char revision, const std::vector<uint8_t>& pla
             }
         }
 
-    // Every stream takes the decoder's first code table, plain 4-bit codes;
-    // colours have a table for the high nibble after each high nibble too.
-    for (int table = 0; table < 1 + 1 + 16 + 1 + 1 + 1 + 1 + 1; ++table) out.Put(0, 4);
+    // Each stream but the two DC streams names its code table, and colours
+    // name 16 more, one for the high nibble after each high nibble: all take
+    // the decoder's table 0, plain 4-bit codes.
+    const int tables = 2 + (16 + 1) + 3 + 1;
+    for (int t = 0; t < tables; ++t) out.Put(0, 4);
     const auto nibble = [&](uint8_t v) { out.Put(v, 4); };
     const auto colour = [&](uint8_t v) {
         out.Put(v >> 4, 4);
