@@ -22,7 +22,7 @@ struct TSmackerMovie {
     char Version = '2'; // '2' or '4'
     int Width = 0;
     int Height = 0;
-    int FramesPerSecond = 10;
+    int FramesPerSecond = 10; // stored as 10 µs units a frame: exact where it divides 100000
     std::vector<TSmackerFrame> Frames;
     // Audio: none when AudioRate is 0. AudioPcm holds the interleaved samples
     // (8-bit unsigned or 16-bit signed little-endian), spread over the frames.
