@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 class TCountingEditor : public THexEditor {
 public:
     long Cells = 0;
-    void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override
+    void DrawCell(int col, int64_t row, const TRect& rect, TGridDrawState state) override
     {
         ++Cells;
         THexEditor::DrawCell(col, row, rect, state);

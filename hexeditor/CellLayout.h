@@ -2,11 +2,12 @@
 // Where a line's bytes stand in the grid, as plain arithmetic: the offset
 // column, the marker column, two digit columns per byte (high nibble first),
 // one gap column, then one character column per byte. Row r holds the bytes
-// from r * BytesPerLine on.
+// from r * BytesPerLine on. Positions and rows are 64-bit.
 #include <cstdint>
 
 struct TCell {
-    int Col = 0, Row = 0;
+    int Col = 0;
+    int64_t Row = 0;
     bool operator==(const TCell& o) const { return Col == o.Col && Row == o.Row; }
 };
 
@@ -32,19 +33,19 @@ public:
     // The group of nibblesPerGroup digit columns a hex column belongs to, from 0.
     static int GroupOf(int col, int nibblesPerGroup) { return (col - FirstHexCol) / nibblesPerGroup; }
 
-    // The byte position a cell shows, kept inside 0 .. 2^31 - 1; the gap
-    // column gives the position after the line.
-    int PositionAt(int col, int row) const;
+    // The byte position a cell shows, never negative; the gap column gives
+    // the position after the line.
+    int64_t PositionAt(int col, int64_t row) const;
     // The first column of the byte in the pane, and its row; the first digit
     // column of row 0 for a negative position.
-    TCell CellOf(int pos, bool inCharPane) const;
+    TCell CellOf(int64_t pos, bool inCharPane) const;
     // The byte's column in the other pane (the first digit column in the hex pane).
     int Counterpart(int col) const;
-    int LineOf(int pos) const { return pos / FBytesPerLine; }
-    // First position of a row, kept inside 32 bits.
-    int LineStart(int row) const;
+    int64_t LineOf(int64_t pos) const { return pos / FBytesPerLine; }
+    // First position of a row.
+    int64_t LineStart(int64_t row) const { return row * FBytesPerLine; }
     // Rows needed for size bytes: at least one.
-    int RowsFor(int size) const;
+    int64_t RowsFor(int64_t size) const;
 
 private:
     int FBytesPerLine;

@@ -1,9 +1,8 @@
 #include "HexDocument.h"
 
-#include "CodePage.h"
 #include "Exceptions.h"
 #include "RunMove.h"
-#include "SpanSearch.h"
+#include "WindowFind.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +14,6 @@
 
 namespace {
 constexpr int MoveChunk = 1 << 20; // bytes moved per step inside the working copy
-constexpr int TailChunk = 4096;    // bytes of a long pattern compared per step
 } // namespace
 
 std::string MakeTempFileName()
@@ -45,7 +43,7 @@ bool CheckFileAccess(const std::string& fileName)
     }
 }
 
-THexDocument::THexDocument() : FWorkFileName(MakeTempFileName()), FCache(WindowSize) {}
+THexDocument::THexDocument() : FWorkFileName(MakeTempFileName()) {}
 
 THexDocument::~THexDocument()
 {
@@ -110,7 +108,7 @@ void THexDocument::EnsureStream()
 int64_t THexDocument::DataSize()
 {
     // The size is cached only while a window is loaded.
-    if (FSizeCache == -1 || FCacheStart == -1)
+    if (FSizeCache == -1 || FWindow.Start() == -1)
         FSizeCache = FWorkStream ? (int)std::min<int64_t>(FWorkStream->Size(), MaxDocumentSize) : 0;
     return FSizeCache;
 }
@@ -139,82 +137,31 @@ void THexDocument::MoveData(int64_t source, int64_t target, int64_t count)
     MoveRun(*this, source, target, count, MoveChunk);
 }
 
-namespace {
-bool WindowHoldsLine(int windowStart, int pos, int lineLength)
-{
-    return windowStart != -1 && windowStart <= pos
-           && (int64_t)pos + lineLength <= (int64_t)windowStart + THexDocument::WindowSize;
-}
-} // namespace
-
 void THexDocument::LoadCache(int pos, int lineLength)
 {
-    if (WindowHoldsLine(FCacheStart, pos, lineLength)) return;
+    if (FWindow.Holds(pos, lineLength)) return;
     FSizeCache = -1;
-    // Half a window before the position, so a reader can move both ways.
-    const int start = std::max(0, pos - WindowSize / 2);
-    FWorkStream->Seek(start);
-    FWorkStream->Read(FCache.data(), WindowSize);
-    FCacheStart = start;
+    FWindow.LoadAround(*this, pos);
 }
 
 void THexDocument::UpdateCache(int pos, uint8_t b, int lineLength)
 {
-    if (WindowHoldsLine(FCacheStart, pos, lineLength)) FCache[pos - FCacheStart] = b;
+    if (FWindow.Holds(pos, lineLength)) FWindow.Patch(pos, b);
 }
 
 void THexDocument::DropWindow()
 {
     FSizeCache = -1;
-    FCacheStart = -1;
+    FWindow.Drop();
 }
 
-void THexDocument::ForgetChangesFrom(int pos)
+void THexDocument::ForgetChangesFrom(int64_t pos)
 {
     if (FChangedBytes.Size() > pos) FChangedBytes.SetSize(pos);
 }
 
 int THexDocument::Find(const uint8_t* pattern, int count, int fromPos, int toPos, bool ignoreCase)
 {
-    // The window is searched for a prefix of at most half its size, so that
-    // consecutive windows, which overlap by the prefix length less one, always
-    // advance; the rest of a longer pattern is compared afterwards.
-    const int prefix = std::min(count, WindowSize / 2);
-    const int lastStart = toPos - count + 1;
-    std::vector<uint8_t> folded(ignoreCase ? WindowSize : 0);
-
-    auto restMatches = [&](int start) {
-        uint8_t chunk[TailChunk];
-        for (int i = prefix; i < count; i += TailChunk) {
-            const int n = std::min(TailChunk, count - i);
-            ReadBuffer(chunk, start + i, n);
-            if (ignoreCase) CharLowerBuff(chunk, n);
-            if (std::memcmp(chunk, pattern + i, (size_t)n) != 0) return false;
-        }
-        return true;
-    };
-
-    for (int p = fromPos; p <= lastStart;) {
-        // The window is placed at the scan position, so each byte is read once;
-        // it is always filled whole, as the drawing relies on it.
-        FWorkStream->Seek(p);
-        FWorkStream->Read(FCache.data(), WindowSize);
-        FCacheStart = p;
-        FSizeCache = -1;
-
-        const int span = (int)std::min<int64_t>(WindowSize, (int64_t)toPos + 1 - p);
-        const uint8_t* hay = FCache.data();
-        if (ignoreCase) {
-            std::memcpy(folded.data(), hay, (size_t)span);
-            CharLowerBuff(folded.data(), span);
-            hay = folded.data();
-        }
-        // Offsets in this window at which a match may begin with its prefix inside it.
-        const int starts = std::min(lastStart - p, span - prefix) + 1;
-        const int k = FindInSpan(hay, starts, pattern, prefix,
-                                 [&](int at) { return prefix == count || restMatches(p + at); });
-        if (k >= 0) return p + k;
-        p += starts;
-    }
-    return -1;
+    FSizeCache = -1;
+    return (int)FindThroughWindow(*this, FWindow, pattern, count, fromPos, toPos, ignoreCase);
 }

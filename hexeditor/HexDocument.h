@@ -6,6 +6,7 @@
 #include "ByteModel.h"
 #include "Classes.h"
 #include "Files.h"
+#include "ReadWindow.h"
 
 #include <memory>
 #include <string>
@@ -21,7 +22,7 @@ bool CheckFileAccess(const std::string& fileName);
 
 class THexDocument : public TByteModel {
 public:
-    static constexpr int WindowSize = 65536;
+    static constexpr int WindowSize = TReadWindow::Size;
 
     THexDocument();
     ~THexDocument() override;
@@ -53,8 +54,8 @@ public:
     // Patches the window after a one-byte write when it holds the line at pos.
     void UpdateCache(int pos, uint8_t b, int lineLength);
     // A byte inside the window loaded last.
-    uint8_t WindowByte(int pos) const { return FCache[pos - FCacheStart]; }
-    int CacheStart() const { return FCacheStart; }
+    uint8_t WindowByte(int pos) const { return FWindow.Byte(pos); }
+    int CacheStart() const { return (int)FWindow.Start(); }
     // Forgets the window and with it the cached size.
     void DropWindow();
 
@@ -65,7 +66,7 @@ public:
         if (pos < FChangedBytes.Size()) FChangedBytes.Set(pos, false);
     }
     // Edits at pos keep only the marks before it.
-    void ForgetChangesFrom(int pos);
+    void ForgetChangesFrom(int64_t pos);
 
     // Position of the first occurrence of pattern starting in fromPos ..
     // toPos - count + 1, or -1. With ignoreCase the document's bytes are
@@ -80,8 +81,7 @@ private:
     std::unique_ptr<TFileStream> FWorkStream;
     std::string FWorkFileName;
     TFileId FWorkFileId; // the file this document made under FWorkFileName
-    std::vector<uint8_t> FCache;
-    int FCacheStart = -1;
+    TReadWindow FWindow;
     int FSizeCache = -1;
     TBits FChangedBytes;
 };

@@ -27,12 +27,12 @@ void THexEditor::WriteCellText(const TRect& rect, const std::string& text, TColo
     Canvas()->ExtTextOut(rect.Left, rect.Top, rect, text, textColor, background);
 }
 
-void THexEditor::DrawCell(int col, int row, const TRect& rect, TGridDrawState)
+void THexEditor::DrawCell(int col, int64_t row, const TRect& rect, TGridDrawState)
 {
     const TColor fontColor = Font().Color;
     const std::string separator(1, (char)FOffsetSeparator);
 
-    if (row == 0 && DataSize() < 1) {
+    if (row == 0 && Size() < 1) {
         std::string text = "   ";
         if (col == 0) {
             switch (FOffsetDisplay) {
@@ -47,14 +47,14 @@ void THexEditor::DrawCell(int col, int row, const TRect& rect, TGridDrawState)
         return;
     }
 
-    const int start = LineStart(row);
+    const int64_t start = LineStart(row);
 
     if (col == 0) {
         std::string text;
         switch (FOffsetDisplay) {
         case odHex: {
-            char digits[16];
-            std::snprintf(digits, sizeof digits, "%0*X", FOffsetChars - 3, (unsigned)start);
+            char digits[24];
+            std::snprintf(digits, sizeof digits, "%0*llX", FOffsetChars - 3, (unsigned long long)start);
             text = "0x" + std::string(digits) + separator;
             break;
         }
@@ -89,13 +89,13 @@ void THexEditor::DrawCell(int col, int row, const TRect& rect, TGridDrawState)
     }
 
     LoadCache(start);
-    const int pos = PositionAtCell(col, row);
+    const int64_t pos = PositionAtCell(col, row);
     const bool inCharPane = FInCharPane;
-    if (pos >= DataSize()) {
+    if (pos >= Size()) {
         WriteCellText(rect, " ", fontColor, FColors->Background());
         return;
     }
-    const uint8_t b = FDocument.WindowByte(pos);
+    const uint8_t b = FPieces ? FPieceWindow.Byte(pos) : FDocument.WindowByte((int)pos);
 
     std::string text;
     if (inCharPane)

@@ -1,5 +1,6 @@
-// The control's shell: construction, the working copy on disk, the display
-// window, insert-mode rule, undo reset and the state-changed notification.
+// The control's shell: construction, the working copy on disk or the document
+// of pieces over a file, the display window, insert-mode rule, undo reset and
+// the state-changed notification.
 #include "HexEditor.h"
 #include "HourGlass.h"
 
@@ -71,7 +72,23 @@ void THexEditor::LoadFromFile(const std::string& fileName)
         CreateEmptyFile("Untitled");
         throw;
     }
-    FDocName = fileName;
+    FPieces.reset();
+    ShowNewDocument(fileName);
+}
+
+void THexEditor::OpenDocument(const std::string& fileName)
+{
+    auto pieces = std::make_unique<TPieceDocument>(fileName);
+    FDocument.FreeStorage();
+    FPieces = std::move(pieces);
+    FPieceWindow.Drop();
+    ShowNewDocument(fileName);
+    PostStateChanged();
+}
+
+void THexEditor::ShowNewDocument(const std::string& docName)
+{
+    FDocName = docName;
     ResetUndo();
     UpdateGridSize();
     FModified = false;
@@ -82,6 +99,7 @@ void THexEditor::LoadFromFile(const std::string& fileName)
 
 void THexEditor::CreateEmptyFile(const std::string& docName)
 {
+    FPieces.reset();
     FreeStorage();
     FDocName = docName;
     ResetUndo();
@@ -110,6 +128,18 @@ uint8_t THexEditor::GetMemory(int index)
     return ReadByte(index);
 }
 
+void THexEditor::LoadCache(int64_t pos)
+{
+    if (!FPieces) FDocument.LoadCache((int)pos, BytesPerLine());
+    else if (!FPieceWindow.Holds(pos, BytesPerLine())) FPieceWindow.LoadAround(*FPieces, pos);
+}
+
+void THexEditor::UpdateCache(int64_t pos, uint8_t b)
+{
+    if (!FPieces) FDocument.UpdateCache((int)pos, b, BytesPerLine());
+    else if (FPieceWindow.Holds(pos, BytesPerLine())) FPieceWindow.Patch(pos, b);
+}
+
 bool THexEditor::IsInsertMode() const
 {
     return FInsertMode && !FNoSizeChange && FAllowInsertMode;
@@ -132,6 +162,8 @@ void THexEditor::ResetUndo()
     FJournal.Reset();
     FHistory.Reset();
     FRedo.Clear();
+    FPieceUndo.clear();
+    FPieceRedo.clear();
     if (OnStateChanged) OnStateChanged(this);
 }
 

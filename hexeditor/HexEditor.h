@@ -1,7 +1,11 @@
 #pragma once
 // THexEditor: a grid control that shows and edits one document of bytes kept
-// in a temporary working copy on disk. It owns plain parts that need no widget:
-// the document (HexDocument.h), the undo journal (UndoJournal.h) with what
+// in a temporary working copy on disk (LoadFromFile, 32-bit positions), or in
+// a document of pieces over the file itself (OpenDocument, any size). Its
+// core counts positions and rows in 64 bits; the properties of the working
+// copy's interface (DataSize, GetSelStart ...) are 32-bit views of it.
+// It owns plain parts that need no widget:
+// the document (HexDocument.h, PieceDocument.h), the undo journal (UndoJournal.h) with what
 // undo and redo keep beside it (EditHistory.h, RedoList.h), the column scheme
 // (CellLayout.h) and the character sets (CharCodec.h). The control's own
 // members are split by concern: HexEditor.cpp (shell, loading, notification),
@@ -15,6 +19,8 @@
 #include "EditHistory.h"
 #include "Grid.h"
 #include "HexDocument.h"
+#include "PieceDocument.h"
+#include "ReadWindow.h"
 #include "RedoList.h"
 #include "UndoJournal.h"
 
@@ -41,18 +47,26 @@ public:
 
     // ---- document store ----
     void LoadFromFile(const std::string& fileName);
+    // Shows the file through a document of pieces over it (PieceDocument.h):
+    // any size, at once, with no copy; edits, undo and saving work on the
+    // pieces. Raises EInOutError when the file cannot be read, the document
+    // staying as it was.
+    void OpenDocument(const std::string& fileName);
+    // The document of pieces shown, or null while the working copy is.
+    TPieceDocument* Pieces() const { return FPieces.get(); }
     void CreateEmptyFile(const std::string& docName);
     void FreeStorage();
     void EnsureStream();
-    int DataSize() { return (int)FDocument.DataSize(); }
+    int64_t Size() { return Bytes().DataSize(); }
+    int DataSize() { return (int)Size(); }
     uint8_t GetMemory(int index);
-    uint8_t ReadByte(int pos) { return FDocument.ReadByte(pos); }
-    void WriteByte(int pos, uint8_t b) { FDocument.WriteByte(pos, b); }
-    void ReadBuffer(void* buffer, int pos, int count) { FDocument.ReadBuffer(buffer, pos, count); }
-    void WriteBuffer(const void* buffer, int pos, int count) { FDocument.WriteBuffer(buffer, pos, count); }
-    void MoveData(int source, int target, int count) { FDocument.MoveData(source, target, count); }
-    void LoadCache(int pos) { FDocument.LoadCache(pos, BytesPerLine()); }
-    void UpdateCache(int pos, uint8_t b) { FDocument.UpdateCache(pos, b, BytesPerLine()); }
+    uint8_t ReadByte(int64_t pos) { return Bytes().ReadByte(pos); }
+    void WriteByte(int64_t pos, uint8_t b) { Bytes().WriteByte(pos, b); }
+    void ReadBuffer(void* buffer, int64_t pos, int64_t count) { Bytes().ReadBuffer(buffer, pos, count); }
+    void WriteBuffer(const void* buffer, int64_t pos, int64_t count) { Bytes().WriteBuffer(buffer, pos, count); }
+    void MoveData(int64_t source, int64_t target, int64_t count) { Bytes().MoveData(source, target, count); }
+    void LoadCache(int64_t pos);
+    void UpdateCache(int64_t pos, uint8_t b);
     const std::string& DocName() const { return FDocName; }
     const std::string& WorkFileName() const { return FDocument.WorkFileName(); }
     // Told the bytes copied so far while a file is loaded; it may raise to cancel the load.
@@ -69,12 +83,18 @@ public:
 
     // ---- layout and position mapping ----
     // The position a cell shows; notes the cell's pane in FInCharPane.
-    int PositionAtCell(int col, int row);
-    int LineOfPosition(int pos) const;
-    TPoint CellOfPosition(int pos, bool inCharPane) const; // X = column, Y = row
+    int64_t PositionAtCell(int col, int64_t row);
+    int64_t LineOfPosition(int64_t pos) const;
+    TCell CellAt(int64_t pos, bool inCharPane) const;
+    // The same for the working copy's 32-bit positions: X = column, Y = row.
+    TPoint CellOfPosition(int pos, bool inCharPane) const
+    {
+        const TCell cell = CellAt(pos, inCharPane);
+        return {cell.Col, (int)cell.Row};
+    }
     int CounterpartColumn(int col, bool& inCharPane) const;
-    int LineStart(int row) const;
-    int GetLineLength(int row) const;
+    int64_t LineStart(int64_t row) const;
+    int GetLineLength(int64_t row) const;
     void UpdateGridSize();
     void AdjustMetrics();
     void CalcOffsetWidth();
@@ -88,26 +108,40 @@ public:
     void SetOffsetDisplay(TOffsetDisplayStyle value);
 
     // ---- cursor, selection and markers ----
-    bool SelectCell(int col, int row) override;
-    bool CheckCellMove(int col, int row);
+    bool SelectCell(int col, int64_t row) override;
+    bool CheckCellMove(int col, int64_t row);
     void ResetSelection(bool repaint);
-    void ExtendSelection(int oldCol, int oldRow, int newCol, int newRow);
-    void RepaintRange(int a, int b);
-    bool IsSelected(int pos) const;
-    int GetSelStart();
-    int GetSelEnd();
-    int SelCount() const;
-    void SetSelStart(int pos);
-    void SetSelEnd(int pos);
-    int GetCursorPos();
-    bool SeekCursor(int offset, int origin, bool stopAtBounds);
+    void ExtendSelection(int oldCol, int64_t oldRow, int newCol, int64_t newRow);
+    void RepaintRange(int64_t a, int64_t b);
+    bool IsSelected(int64_t pos) const;
+    // The selection and the cursor in 64 bits ...
+    int64_t SelectionStart();
+    int64_t SelectionEnd();
+    int64_t SelectedCount() const;
+    void SelectFrom(int64_t pos);
+    void SelectTo(int64_t pos);
+    int64_t CursorPosition();
+    bool MoveCursor(int64_t offset, int origin, bool stopAtBounds);
+    // ... and as the working copy's 32-bit properties.
+    int GetSelStart() { return (int)SelectionStart(); }
+    int GetSelEnd() { return (int)SelectionEnd(); }
+    int SelCount() const { return (int)SelectedCount(); }
+    void SetSelStart(int64_t pos) { SelectFrom(pos); }
+    void SetSelEnd(int64_t pos) { SelectTo(pos); }
+    int GetCursorPos() { return (int)CursorPosition(); }
+    bool SeekCursor(int offset, int origin, bool stopAtBounds) { return MoveCursor(offset, origin, stopAtBounds); }
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-    int MarkerOfRow(int row) const;
-    void SetMarker(uint8_t index, int row);
-    int GetMarker(uint8_t index) const;
+    int MarkerOfRow(int64_t row) const;
+    void SetMarker(uint8_t index, int64_t row);
+    int64_t GetMarker(uint8_t index) const;
 
     // ---- find ----
-    int Find(uint8_t* data, int count, int fromPos, int toPos, bool ignoreCase, bool isText);
+    // The first match starting in fromPos .. toPos - count + 1, or -1.
+    int64_t FindBytes(uint8_t* data, int count, int64_t fromPos, int64_t toPos, bool ignoreCase, bool isText);
+    int Find(uint8_t* data, int count, int fromPos, int toPos, bool ignoreCase, bool isText)
+    {
+        return (int)FindBytes(data, count, fromPos, toPos, ignoreCase, isText);
+    }
 
     // ---- character sets ----
     uint8_t CharForDisplay(uint8_t b) const;
@@ -125,16 +159,16 @@ public:
     // list and modified flag stay as they were.
     bool CreateUndo(int kind, int pos, int first, int second);
     void RecordUndo(int kind, int pos, int first, int second);
-    void ChangeByte(uint8_t oldByte, uint8_t newByte, int pos, int row);
-    void InsertBuffer(const uint8_t* data, int count, int pos);
+    void ChangeByte(uint8_t oldByte, uint8_t newByte, int64_t pos, int64_t row);
+    void InsertBuffer(const uint8_t* data, int count, int64_t pos);
     void AppendBuffer(const uint8_t* data, int count);
     void ReplaceSelection(const uint8_t* data, int count);
     void DeleteSelection();
     void DeleteOneByte(bool backwards);
-    bool IsByteChanged(int pos) const;
+    bool IsByteChanged(int64_t pos) const;
     // The description of the newest entry's kind, "No Undo" when there is none.
     const std::string& UndoDescription() const { return FJournal.Description(); }
-    bool Modified() const { return FModified; }
+    bool Modified() const { return FPieces ? FPieces->Modified() : FModified; }
     int UndoRecordCount() const { return FJournal.Count(); }
     const TMemoryStream* UndoStream() const { return FJournal.Stream(); }
     const TBits& ChangedBytes() const { return FDocument.ChangedBytes(); }
@@ -146,13 +180,14 @@ public:
     // Either raises and changes nothing when it cannot complete.
     bool CanUndo() const;
     void Undo();
-    bool CanRedo() const { return !FRedo.Empty(); }
+    bool CanRedo() const { return FPieces ? !FPieceRedo.empty() : !FRedo.Empty(); }
     void Redo();
 
     // ---- saving ----
     // Writes the document to the file, which keeps its permissions, owner,
     // group and hard links (FileReplacement.h); raises an Exception naming
-    // the file and the reason when it cannot.
+    // the file and the reason when it cannot. A document of pieces saved to
+    // its own file writes only its changed runs when its size is unchanged.
     void SaveToFile(const std::string& name);
 
     // ---- keyboard ----
@@ -170,7 +205,7 @@ public:
     bool InsertToggle() const { return FInsertMode; }
 
     // ---- drawing, colours and caret ----
-    void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
+    void DrawCell(int col, int64_t row, const TRect& rect, TGridDrawState state) override;
     void CreateCaretBitmap();
     void WMSetFocus() override;
     void WMKillFocus() override;
@@ -200,9 +235,9 @@ public:
     int NibblesPerGroup() const { return FNibblesPerGroup; }
     bool InCharPane() const { return FInCharPane; }
     int CacheStart() const { return FDocument.CacheStart(); }
-    int SelAnchorField() const { return FSelAnchor; }
-    int SelStartField() const { return FSelStart; }
-    int SelEndField() const { return FSelEnd; }
+    int64_t SelAnchorField() const { return FSelAnchor; }
+    int64_t SelStartField() const { return FSelStart; }
+    int64_t SelEndField() const { return FSelEnd; }
     bool Selecting() const { return FSelecting; }
 
 protected:
@@ -214,18 +249,27 @@ private:
     // when change raises, the entry goes again and the error passes on.
     // Then the entry is kept beside the journal and the document is
     // modified. False, with nothing done, when the edit is not permitted.
-    bool MakeEdit(TUndoKind kind, int pos, int first, int second, const std::function<void()>& change);
+    bool MakeEdit(TUndoKind kind, int64_t pos, int64_t first, int64_t second, const std::function<void()>& change);
+    // The same for a document of pieces, whose own steps are the undo history.
+    bool MakePieceEdit(TUndoKind kind, int64_t pos, int64_t first, int64_t second,
+                       const std::function<void()>& change);
+    // The bytes being edited: the document of pieces or the working copy.
+    TByteModel& Bytes() { return FPieces ? static_cast<TByteModel&>(*FPieces) : FDocument; }
     // Puts count bytes of data in place of the oldCount bytes at pos, whole or not at all.
-    void ReplaceBytes(int pos, int oldCount, const uint8_t* data, int count);
+    void ReplaceBytes(int64_t pos, int64_t oldCount, const uint8_t* data, int count);
     // Removes first .. end - 1 as one edit; false when it is not permitted.
-    bool DeleteRange(int first, int end, int col, int row);
+    bool DeleteRange(int64_t first, int64_t end, int col, int64_t row);
     // The cursor after a deletion: on (col, row), or on the last byte when
     // that cell lies past the sizeLeft bytes left; the selection goes.
-    void PlaceAfterDeletion(int col, int row, int sizeLeft);
-    void GetDeleteRange(int& first, int& end, int& col, int& row);
-    void SelectNewBytes(int pos, int count);
+    void PlaceAfterDeletion(int col, int64_t row, int64_t sizeLeft);
+    void GetDeleteRange(int64_t& first, int64_t& end, int& col, int64_t& row);
+    void SelectNewBytes(int64_t pos, int count);
     TUndoState CurrentUndoState();
-    void KeepBesideJournal(TUndoKind kind, int pos);
+    void KeepBesideJournal(TUndoKind kind, int64_t pos);
+    void UndoPieces();
+    void RedoPieces();
+    // Shows a document just loaded, created or opened: nothing to undo, cursor on the first byte.
+    void ShowNewDocument(const std::string& docName);
     void RestoreUndoState(const TUndoState& state, const TMarkSnapshot& marks);
     // Notes in FInCharPane whether the column is in the character pane.
     void NotePane(int col) { FInCharPane = FLayout.InCharPane(col); }
@@ -255,11 +299,17 @@ private:
     THexUndoJournal FJournal;
     TEditHistory FHistory; // beside the journal's entries
     TRedoList FRedo;
+    std::unique_ptr<TPieceDocument> FPieces;
+    TReadWindow FPieceWindow;  // the drawing's window over the document of pieces
+    // The editor's state before each step of the document of pieces, and
+    // before and after each step undone.
+    std::vector<TUndoState> FPieceUndo;
+    std::vector<std::pair<TUndoState, TUndoState>> FPieceRedo;
     std::string FDocName = "---";
-    std::array<int, 10> FMarkers;
-    int FSelStart = -1;
-    int FSelAnchor = -1;
-    int FSelEnd = -1;
+    std::array<int64_t, 10> FMarkers;
+    int64_t FSelStart = -1;
+    int64_t FSelAnchor = -1;
+    int64_t FSelEnd = -1;
     bool FSelecting = false;
     TTranslationType FTranslation = ttAnsi;
     bool FModified = false;
@@ -278,7 +328,7 @@ private:
 };
 
 // Unit-level helpers.
-std::string OctalString(int value);
+std::string OctalString(int64_t value);
 std::string PadLeft(char fill, const std::string& text, int length);
 // Shared by all editors: guards CheckCellMove against its own re-entry.
 extern bool CellCheckEnabled;

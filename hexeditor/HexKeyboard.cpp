@@ -29,8 +29,8 @@ void THexEditor::WMChar(uint8_t ch)
     // Shift held for a capital is no selection gesture: the cursor's step past
     // the typed byte must not select it, or the next key would replace it.
     FSelecting = false;
-    const int p = PositionAtCell(Col(), Row());
-    if (p >= DataSize() && !IsInsertMode()) return;
+    const int64_t p = PositionAtCell(Col(), Row());
+    if (p >= Size() && !IsInsertMode()) return;
 
     if (FInCharPane) {
         // The character after a release of Alt (an Alt+numpad entry) is taken as
@@ -53,13 +53,13 @@ void THexEditor::WMChar(uint8_t ch)
     const int d = HexDigitValue(c);
     if (d < 0) return;
     if (!IsInsertMode()) ResetSelection(true);
-    const int first = CellOfPosition(p, false).X;
-    const uint8_t old = p < DataSize() ? ReadByte(p) : 0;
+    const int first = CellAt(p, false).Col;
+    const uint8_t old = p < Size() ? ReadByte(p) : 0;
     if (!IsInsertMode() || (Col() != first && SelCount() <= 0)) {
         const bool highNibble = Col() - FSwapNibbles == first;
         const uint8_t value = highNibble ? (uint8_t)((old & 0x0F) | (d << 4)) : (uint8_t)((old & 0xF0) | d);
         ChangeByte(old, value, p, Row());
-        if (IsInsertMode() && Col() != first && DataSize() == p + 1) {
+        if (IsInsertMode() && Col() != first && Size() == p + 1) {
             // The last byte is complete: a selected placeholder follows, which the next digit replaces.
             const uint8_t placeholder = 0;
             AppendBuffer(&placeholder, 1);
@@ -68,7 +68,7 @@ void THexEditor::WMChar(uint8_t ch)
     } else {
         // A new byte holding the digit in the nibble of the byte's first column.
         const uint8_t value = (uint8_t)(FSwapNibbles ? d : d << 4);
-        if (DataSize() == 0) AppendBuffer(&value, 1);
+        if (Size() == 0) AppendBuffer(&value, 1);
         else if (SelCount() == 0) InsertBuffer(&value, 1, p);
         else ReplaceSelection(&value, 1);
     }
@@ -114,16 +114,16 @@ bool THexEditor::HandleNavigationKey(TShiftState shift, uint8_t key)
 {
     if (shift == 0 && key != VK_SHIFT && !IsInsertMode()) ResetSelection(true);
     const bool ctrl = shift & ssCtrl;
-    const int p = PositionAtCell(Col(), Row());
+    const int64_t p = PositionAtCell(Col(), Row());
     const bool charPane = FInCharPane;
-    const int firstHexCol = CellOfPosition(p, false).X;
-    auto moveToRow = [this](int row) { MoveColRow(Col(), row, true, true); };
-    auto moveToPosition = [this, charPane](int pos) {
-        const TPoint cell = CellOfPosition(pos, charPane);
-        MoveColRow(cell.X, cell.Y, true, true);
+    const int firstHexCol = CellAt(p, false).Col;
+    auto moveToRow = [this](int64_t row) { MoveColRow(Col(), row, true, true); };
+    auto moveToPosition = [this, charPane](int64_t pos) {
+        const TCell cell = CellAt(pos, charPane);
+        MoveColRow(cell.Col, cell.Row, true, true);
     };
     auto switchPane = [this]() {
-        if (DataSize() > 0) SetCol(CounterpartColumn(Col(), FInCharPane));
+        if (Size() > 0) SetCol(CounterpartColumn(Col(), FInCharPane));
     };
     // Rows that one page spans; a control too small for a whole row still pages by one.
     const int lastVisible = std::max(0, VisibleRowCount() - 1);
@@ -134,15 +134,15 @@ bool THexEditor::HandleNavigationKey(TShiftState shift, uint8_t key)
         if (ctrl) {
             moveToRow(TopRow());
         } else {
-            SetTopRow(std::max(0, TopRow() - pageStep));
-            moveToRow(std::max(0, Row() - pageStep));
+            SetTopRow(std::max<int64_t>(0, TopRow() - pageStep));
+            moveToRow(std::max<int64_t>(0, Row() - pageStep));
         }
         return true;
     case VK_NEXT:
         if (ctrl) {
             moveToRow(std::min(RowCount() - 1, TopRow() + lastVisible));
         } else {
-            SetTopRow(std::min(std::max(0, RowCount() - VisibleRowCount()), TopRow() + pageStep));
+            SetTopRow(std::min(std::max<int64_t>(0, RowCount() - VisibleRowCount()), TopRow() + pageStep));
             moveToRow(std::min(RowCount() - 1, Row() + pageStep));
         }
         return true;
@@ -152,20 +152,20 @@ bool THexEditor::HandleNavigationKey(TShiftState shift, uint8_t key)
         return true;
     }
     case VK_END:
-        if (ctrl) moveToPosition(DataSize() - 1);
-        else moveToPosition(std::min(FLayout.LineStart(Row() + 1) - 1, DataSize() - 1));
+        if (ctrl) moveToPosition(Size() - 1);
+        else moveToPosition(std::min(FLayout.LineStart(Row() + 1) - 1, Size() - 1));
         return true;
     case VK_LEFT:
         if (ctrl) return false;
-        if (charPane) moveToPosition(std::max(p - 1, 0));
+        if (charPane) moveToPosition(std::max<int64_t>(p - 1, 0));
         else if (Col() != firstHexCol) SetCol(firstHexCol);
-        else if (p > 0) MoveColRow(CellOfPosition(p - 1, false).X + 1, LineOfPosition(p - 1), true, true);
+        else if (p > 0) MoveColRow(CellAt(p - 1, false).Col + 1, LineOfPosition(p - 1), true, true);
         return true;
     case VK_RIGHT:
         if (ctrl) SetCol(ColCount() - 1);
-        else if (charPane) moveToPosition(std::min(p + 1, DataSize() - 1));
+        else if (charPane) moveToPosition(std::min(p + 1, Size() - 1));
         else if (Col() == firstHexCol) SetCol(firstHexCol + 1);
-        else if (p + 1 < DataSize()) moveToPosition(p + 1);
+        else if (p + 1 < Size()) moveToPosition(p + 1);
         return true;
     case VK_DOWN:
         if (ctrl) return false;
@@ -199,7 +199,7 @@ bool THexEditor::HandleNavigationKey(TShiftState shift, uint8_t key)
     }
     if (shift != ssCtrl) return false;
     ResetSelection(true);
-    const int row = GetMarker(digit);
+    const int64_t row = GetMarker(digit);
     if (row < RowCount()) MoveColRow(TCellLayout::FirstHexCol, row, true, true);
     else SetMarker(digit, -1); // its row is gone with the data it marked
     return true;

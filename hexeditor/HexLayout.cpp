@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <climits>
 
-std::string OctalString(int value)
+std::string OctalString(int64_t value)
 {
     std::string s;
-    unsigned v = (unsigned)value;
+    uint64_t v = (uint64_t)value;
     do {
         s.insert(s.begin(), "01234567"[v % 8]);
         v >>= 3;
@@ -25,21 +25,20 @@ std::string PadLeft(char fill, const std::string& text, int length)
     return std::string(length - text.size(), fill) + text;
 }
 
-int THexEditor::PositionAtCell(int col, int row)
+int64_t THexEditor::PositionAtCell(int col, int64_t row)
 {
     NotePane(col);
     return FLayout.PositionAt(col, row);
 }
 
-int THexEditor::LineOfPosition(int pos) const
+int64_t THexEditor::LineOfPosition(int64_t pos) const
 {
     return FLayout.LineOf(pos);
 }
 
-TPoint THexEditor::CellOfPosition(int pos, bool inCharPane) const
+TCell THexEditor::CellAt(int64_t pos, bool inCharPane) const
 {
-    const TCell cell = FLayout.CellOf(pos, inCharPane);
-    return {cell.Col, cell.Row};
+    return FLayout.CellOf(pos, inCharPane);
 }
 
 int THexEditor::CounterpartColumn(int col, bool& inCharPane) const
@@ -48,12 +47,12 @@ int THexEditor::CounterpartColumn(int col, bool& inCharPane) const
     return FLayout.Counterpart(col);
 }
 
-int THexEditor::LineStart(int row) const
+int64_t THexEditor::LineStart(int64_t row) const
 {
     return FLayout.LineStart(row);
 }
 
-int THexEditor::GetLineLength(int) const
+int THexEditor::GetLineLength(int64_t) const
 {
     return BytesPerLine();
 }
@@ -61,7 +60,8 @@ int THexEditor::GetLineLength(int) const
 void THexEditor::UpdateGridSize()
 {
     FDocument.DropWindow();
-    int size = DataSize();
+    FPieceWindow.Drop();
+    const int64_t size = Size();
     FDocument.ForgetChangesFrom(size);
     // The grid keeps its current cell valid through each step.
     if (size >= 1) {
@@ -94,12 +94,12 @@ void THexEditor::AdjustMetrics()
 
 void THexEditor::CalcOffsetWidth()
 {
-    const int last = LineStart(RowCount() - 1);
+    const int64_t last = LineStart(RowCount() - 1);
     switch (FOffsetDisplay) {
     case odNone: FOffsetChars = 0; break;
     case odHex: {
         int digits = 1;
-        for (unsigned v = (unsigned)last >> 4; v != 0; v >>= 4) ++digits;
+        for (uint64_t v = (uint64_t)last >> 4; v != 0; v >>= 4) ++digits;
         FOffsetChars = digits + 3;
         break;
     }
@@ -126,12 +126,12 @@ void THexEditor::SetBytesPerLine(int value)
     if (value < 1 || value > 256) throw Exception("Invalid BytesPerLine argument");
     if (value == BytesPerLine()) return;
     TPaintLock lock(this);
-    const int anchor = FSelAnchor, start = FSelStart, end = FSelEnd;
-    const int p = PositionAtCell(Col(), Row());
+    const int64_t anchor = FSelAnchor, start = FSelStart, end = FSelEnd;
+    const int64_t p = PositionAtCell(Col(), Row());
     FLayout = TCellLayout(value);
     UpdateGridSize();
-    TPoint cell = CellOfPosition(p, FInCharPane);
-    MoveColRow(cell.X, cell.Y, true, true);
+    const TCell cell = CellAt(p, FInCharPane);
+    MoveColRow(cell.Col, cell.Row, true, true);
     FSelAnchor = anchor;
     FSelStart = start;
     FSelEnd = end;

@@ -22,10 +22,10 @@ public:
 };
 } // namespace
 
-bool THexEditor::SelectCell(int col, int row)
+bool THexEditor::SelectCell(int col, int64_t row)
 {
-    const int oldRow = Row();
-    if (DataSize() <= 0) return col == TCellLayout::FirstHexCol && row == 0;
+    const int64_t oldRow = Row();
+    if (Size() <= 0) return col == TCellLayout::FirstHexCol && row == 0;
     if (!CheckCellMove(col, row)) return false;
     // The base class repaints the two cursor cells; their mirrors in the other pane are ours.
     bool pane;
@@ -38,7 +38,7 @@ bool THexEditor::SelectCell(int col, int row)
     return true;
 }
 
-bool THexEditor::CheckCellMove(int col, int row)
+bool THexEditor::CheckCellMove(int col, int64_t row)
 {
     bool ok = TCustomGrid::SelectCell(col, row);
     // A move started from inside this check is accepted as it stands.
@@ -46,12 +46,12 @@ bool THexEditor::CheckCellMove(int col, int row)
     TCellCheckGuard guard;
     if (!ok) return ok;
     if (!KeyIsDown(VK_SHIFT) && !KeyIsDown(VK_LBUTTON)) ResetSelection(true);
-    const int p = PositionAtCell(col, row);
-    if (p >= DataSize()) {
+    const int64_t p = PositionAtCell(col, row);
+    if (p >= Size()) {
         // Past the data: the cursor goes to the last byte, in the pane it was in.
         NotePane(Col());
-        const TPoint last = CellOfPosition(DataSize() - 1, FInCharPane);
-        MoveColRow(last.X, last.Y, true, true);
+        const TCell last = CellAt(Size() - 1, FInCharPane);
+        MoveColRow(last.Col, last.Row, true, true);
         ok = false;
     } else if (col == FLayout.GapCol()) {
         // The gap column holds no byte; a click there lands on the last digit column.
@@ -64,16 +64,16 @@ bool THexEditor::CheckCellMove(int col, int row)
 void THexEditor::ResetSelection(bool repaint)
 {
     FSelecting = false;
-    const int oldStart = FSelStart, oldEnd = FSelEnd;
+    const int64_t oldStart = FSelStart, oldEnd = FSelEnd;
     FSelStart = FSelAnchor = FSelEnd = -1;
     if (repaint) RepaintRange(oldStart, oldEnd);
     PostStateChanged();
 }
 
-void THexEditor::ExtendSelection(int oldCol, int oldRow, int newCol, int newRow)
+void THexEditor::ExtendSelection(int oldCol, int64_t oldRow, int newCol, int64_t newRow)
 {
-    const int s0 = FSelStart, e0 = FSelEnd;
-    int p = PositionAtCell(newCol, newRow);
+    const int64_t s0 = FSelStart, e0 = FSelEnd;
+    int64_t p = PositionAtCell(newCol, newRow);
     if (FSelAnchor == -1) {
         FSelAnchor = PositionAtCell(oldCol, oldRow);
         // In insert mode the cursor stands between bytes: the byte it moves
@@ -101,29 +101,29 @@ void THexEditor::ExtendSelection(int oldCol, int oldRow, int newCol, int newRow)
     PostStateChanged();
 }
 
-void THexEditor::RepaintRange(int a, int b)
+void THexEditor::RepaintRange(int64_t a, int64_t b)
 {
     HandleNeeded();
     InvalidateRect(BoxRect(TCellLayout::FirstHexCol, LineOfPosition(a), ColCount() - 1, LineOfPosition(b)));
 }
 
-bool THexEditor::IsSelected(int pos) const
+bool THexEditor::IsSelected(int64_t pos) const
 {
     return FSelAnchor != -1 && FSelStart <= pos && pos <= FSelEnd;
 }
 
-int THexEditor::GetSelStart()
+int64_t THexEditor::SelectionStart()
 {
     return FSelAnchor != -1 ? FSelAnchor : PositionAtCell(Col(), Row());
 }
 
-int THexEditor::GetSelEnd()
+int64_t THexEditor::SelectionEnd()
 {
     if (FSelAnchor == -1) return PositionAtCell(Col(), Row());
     return FSelEnd == FSelAnchor ? FSelStart : FSelEnd;
 }
 
-int THexEditor::SelCount() const
+int64_t THexEditor::SelectedCount() const
 {
     if (FSelAnchor == -1) return 0;
     // The empty range that insert mode can leave selects no byte.
@@ -131,41 +131,41 @@ int THexEditor::SelCount() const
     return std::max(FSelStart, FSelEnd) - std::min(FSelStart, FSelEnd) + 1;
 }
 
-void THexEditor::SetSelStart(int pos)
+void THexEditor::SelectFrom(int64_t pos)
 {
-    if (pos < 0 || pos >= DataSize()) throw Exception("Invalid SelStart");
+    if (pos < 0 || pos >= Size()) throw Exception("Invalid SelStart");
     ResetSelection(true);
     NotePane(Col());
-    const TPoint cell = CellOfPosition(pos, FInCharPane);
-    MoveColRow(cell.X, cell.Y, true, true);
+    const TCell cell = CellAt(pos, FInCharPane);
+    MoveColRow(cell.Col, cell.Row, true, true);
 }
 
-void THexEditor::SetSelEnd(int pos)
+void THexEditor::SelectTo(int64_t pos)
 {
-    if (pos < 0 || pos >= DataSize()) throw Exception("Invalid SelEnd");
+    if (pos < 0 || pos >= Size()) throw Exception("Invalid SelEnd");
     ResetSelection(true);
     NotePane(Col());
-    const TPoint cell = CellOfPosition(pos, FInCharPane);
-    ExtendSelection(Col(), Row(), cell.X, cell.Y);
+    const TCell cell = CellAt(pos, FInCharPane);
+    ExtendSelection(Col(), Row(), cell.Col, cell.Row);
 }
 
-int THexEditor::GetCursorPos()
+int64_t THexEditor::CursorPosition()
 {
-    const int p = PositionAtCell(Col(), Row());
-    return std::clamp(p, 0, std::max(0, DataSize() - 1));
+    const int64_t p = PositionAtCell(Col(), Row());
+    return std::clamp<int64_t>(p, 0, std::max<int64_t>(0, Size() - 1));
 }
 
-bool THexEditor::SeekCursor(int offset, int origin, bool stopAtBounds)
+bool THexEditor::MoveCursor(int64_t offset, int origin, bool stopAtBounds)
 {
-    const int c = GetCursorPos();
+    const int64_t c = CursorPosition();
     int64_t t;
     switch (origin) {
     case 0: t = offset; break;
-    case 1: t = (int64_t)c + offset; break;
-    case 2: t = (int64_t)DataSize() - 1 + offset; break;
+    case 1: t = c + offset; break;
+    case 2: t = Size() - 1 + offset; break;
     default: t = c; break;
     }
-    const int size = DataSize();
+    const int64_t size = Size();
     if (size <= 0) return false;
     if (t < 0) {
         if (stopAtBounds) return false;
@@ -175,7 +175,7 @@ bool THexEditor::SeekCursor(int offset, int origin, bool stopAtBounds)
         if (stopAtBounds) return false;
         t = size - 1;
     }
-    SetSelStart((int)t);
+    SelectFrom(t);
     return true;
 }
 
@@ -188,13 +188,13 @@ void THexEditor::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
     if (!(shift & ssDouble)) FSelecting = true;
 }
 
-int THexEditor::MarkerOfRow(int row) const
+int THexEditor::MarkerOfRow(int64_t row) const
 {
     auto it = std::find(FMarkers.begin(), FMarkers.end(), row);
     return it == FMarkers.end() ? -1 : (int)(it - FMarkers.begin());
 }
 
-void THexEditor::SetMarker(uint8_t index, int row)
+void THexEditor::SetMarker(uint8_t index, int64_t row)
 {
     if (index > 9) throw Exception("SetMarker : Invalid marker index");
     if (FMarkers[index] == row) return;
@@ -202,7 +202,7 @@ void THexEditor::SetMarker(uint8_t index, int row)
     Invalidate();
 }
 
-int THexEditor::GetMarker(uint8_t index) const
+int64_t THexEditor::GetMarker(uint8_t index) const
 {
     if (index > 9) throw Exception("GetMarker : Invalid marker index");
     return FMarkers[index] == -1 ? Row() : FMarkers[index];

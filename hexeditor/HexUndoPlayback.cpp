@@ -8,41 +8,51 @@
 #include "Exceptions.h"
 
 namespace {
-// The bytes an edit took away and put in at its position.
-struct TRunCounts {
-    int Old, New;
-};
-
 TRunCounts RunOf(const TUndoEntry& entry)
 {
-    switch (entry.Kind) {
-    case TUndoKind::ByteChanged: return {1, 1};
-    case TUndoKind::BytesRemoved: return {entry.First, 0};
-    case TUndoKind::ReplaceSelection: return {entry.Second, entry.First};
-    default: return {0, entry.First}; // an insertion or an append
-    }
+    return RunOf(entry.Kind, entry.First, entry.Second);
 }
-
-// The control writes the kinds up to AppendBuffer.
-constexpr TUndoKind LastPlayable = TUndoKind::AppendBuffer;
 } // namespace
 
 bool THexEditor::CanUndo() const
 {
+    if (FPieces) return !FPieceUndo.empty();
     return FJournal.Count() > 0 && FJournal.Newest().Kind <= LastPlayable;
 }
 
-void THexEditor::KeepBesideJournal(TUndoKind kind, int pos)
+void THexEditor::KeepBesideJournal(TUndoKind kind, int64_t pos)
 {
     // The marks the edit can drop: its one byte's, or every one from its position on.
-    const int to = KeepsOneByte(kind) ? pos + 1 : TMarkSnapshot::ToEnd;
-    FHistory.Recorded(TMarkSnapshot(FDocument.ChangedBytes(), pos, to), FJournal.Count());
+    const int to = KeepsOneByte(kind) ? (int)pos + 1 : TMarkSnapshot::ToEnd;
+    FHistory.Recorded(TMarkSnapshot(FDocument.ChangedBytes(), (int)pos, to), FJournal.Count());
     FRedo.Clear();
+}
+
+void THexEditor::UndoPieces()
+{
+    const TUndoState before = FPieceUndo.back();
+    FPieceRedo.push_back({before, CurrentUndoState()});
+    FPieceUndo.pop_back();
+    FPieces->Undo();
+    RestoreUndoState(before, {});
+}
+
+void THexEditor::RedoPieces()
+{
+    const auto [before, after] = FPieceRedo.back();
+    FPieceRedo.pop_back();
+    FPieces->Redo();
+    FPieceUndo.push_back(before);
+    RestoreUndoState(after, {});
 }
 
 void THexEditor::Undo()
 {
     if (!CanUndo()) return;
+    if (FPieces) {
+        UndoPieces();
+        return;
+    }
     const TUndoEntry entry = FJournal.Newest();
     const TRunCounts run = RunOf(entry);
     {
@@ -75,6 +85,10 @@ void THexEditor::Undo()
 void THexEditor::Redo()
 {
     if (!CanRedo()) return;
+    if (FPieces) {
+        RedoPieces();
+        return;
+    }
     const TRedoStep& step = FRedo.Top();
     const TUndoEntry& entry = step.Entry;
     const TRunCounts run = RunOf(entry);
@@ -100,14 +114,14 @@ void THexEditor::RestoreUndoState(const TUndoState& state, const TMarkSnapshot& 
 {
     FDocument.DropWindow();
     UpdateGridSize();
-    marks.Restore(FDocument);
+    if (!FPieces) marks.Restore(FDocument);
     FSelecting = false;
-    TPoint cell = {TCellLayout::FirstHexCol, 0};
-    if (DataSize() > 0) {
-        cell = CellOfPosition(state.Cursor, state.InCharPane);
-        if (!state.InCharPane) cell.X += state.Digit;
+    TCell cell = {TCellLayout::FirstHexCol, 0};
+    if (Size() > 0) {
+        cell = CellAt(state.Cursor, state.InCharPane);
+        if (!state.InCharPane) cell.Col += state.Digit;
     }
-    MoveColRow(cell.X, cell.Y, true, true);
+    MoveColRow(cell.Col, cell.Row, true, true);
     FSelAnchor = state.SelAnchor;
     FSelStart = state.SelStart;
     FSelEnd = state.SelEnd;

@@ -51,6 +51,16 @@ bool THexUndoJournal::Permits(TUndoKind kind, int pos, int first, int second, in
     }
 }
 
+TRunCounts RunOf(TUndoKind kind, int64_t first, int64_t second)
+{
+    switch (kind) {
+    case TUndoKind::ByteChanged: return {1, 1};
+    case TUndoKind::BytesRemoved: return {first, 0};
+    case TUndoKind::ReplaceSelection: return {second, first};
+    default: return {0, first}; // an insertion or an append
+    }
+}
+
 void THexUndoJournal::Record(TUndoKind kind, const TUndoState& state, int pos, int first, int second,
                              TByteModel& bytes, bool byteWasMarked)
 {
@@ -78,12 +88,12 @@ void THexUndoJournal::Append(TUndoKind kind, const TUndoState& state, int pos, i
     std::memset(record, 0, HeaderSize);
     record[Kind] = (uint8_t)kind;
     record[Modified] = state.Modified;
-    PutInt32(record + Cursor, state.Cursor);
+    PutInt32(record + Cursor, (int)state.Cursor);
     record[Digit] = state.Digit;
     record[InCharPane] = state.InCharPane;
-    PutInt32(record + SelStart, state.SelStart);
-    PutInt32(record + SelEnd, state.SelEnd);
-    PutInt32(record + SelAnchor, state.SelAnchor);
+    PutInt32(record + SelStart, (int)state.SelStart);
+    PutInt32(record + SelEnd, (int)state.SelEnd);
+    PutInt32(record + SelAnchor, (int)state.SelAnchor);
     PutInt32(record + Pos, pos);
     PutInt32(record + First, first);
     PutInt32(record + Second, second);

@@ -26,6 +26,15 @@ inline bool KeepsOneByte(TUndoKind kind)
     return kind == TUndoKind::ByteChanged || kind == TUndoKind::InsertNibble || kind == TUndoKind::DeleteNibble;
 }
 
+// The control writes and plays back the kinds up to AppendBuffer.
+constexpr TUndoKind LastPlayable = TUndoKind::AppendBuffer;
+
+// The bytes an edit of the kind takes away and puts in at its position.
+struct TRunCounts {
+    int64_t Old, New;
+};
+TRunCounts RunOf(TUndoKind kind, int64_t first, int64_t second);
+
 // Where each field stands in an entry: little-endian 32-bit integers, single bytes.
 namespace UndoRecord {
 enum : int {
@@ -47,12 +56,14 @@ enum : int {
 } // namespace UndoRecord
 
 // The editor's state an entry keeps.
+// Positions are 64-bit for the document of pieces; the journal, kept only
+// for the working copy, stores them in its 32-bit fields.
 struct TUndoState {
     bool Modified = false;
-    int Cursor = 0;
+    int64_t Cursor = 0;
     uint8_t Digit = 0;
     bool InCharPane = false;
-    int SelStart = -1, SelEnd = -1, SelAnchor = -1;
+    int64_t SelStart = -1, SelEnd = -1, SelAnchor = -1;
 };
 
 // One entry read back: the edit's arguments, the state before it, and the

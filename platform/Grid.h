@@ -1,8 +1,9 @@
 #pragma once
 // The grid base class: a scrollable table of cells that it asks its subclass
-// to draw one at a time. Vertical scrolling is in whole rows (the scroll bar's
-// value is TopRow) and sideways in whole columns, with the fixed columns kept
-// in place. Only visible cells are painted.
+// to draw one at a time. Vertical scrolling is in whole rows and sideways in
+// whole columns, with the fixed columns kept in place. Rows are counted in 64
+// bits; the scroll bar's value is TopRow while the rows fit its range, and a
+// share of them beyond. Only visible cells are painted.
 #include "Canvas.h"
 #include "Caret.h"
 #include "Classes.h"
@@ -34,8 +35,8 @@ public:
     // Layout
     int ColCount() const { return (int)FColWidths.size(); }
     void SetColCount(int count);
-    int RowCount() const { return FRowCount; }
-    void SetRowCount(int count);
+    int64_t RowCount() const { return FRowCount; }
+    void SetRowCount(int64_t count);
     int FixedCols() const { return FFixedCols; }
     void SetFixedCols(int count);
     int FixedRows() const { return FFixedRows; }
@@ -52,22 +53,22 @@ public:
     // Current cell and scrolling
     int Col() const { return FCol; }
     void SetCol(int col) { MoveColRow(col, FRow, true, true); }
-    int Row() const { return FRow; }
-    void SetRow(int row) { MoveColRow(FCol, row, true, true); }
-    int TopRow() const { return FTopRow; }
-    void SetTopRow(int row);
+    int64_t Row() const { return FRow; }
+    void SetRow(int64_t row) { MoveColRow(FCol, row, true, true); }
+    int64_t TopRow() const { return FTopRow; }
+    void SetTopRow(int64_t row);
     int LeftCol() const { return FLeftCol; }
     void SetLeftCol(int col);
     // Number of scrollable rows wholly visible.
     int VisibleRowCount() const;
     int VisibleColCount() const;
     // Moves the current cell after asking SelectCell; raises for a cell outside the grid.
-    void MoveColRow(int col, int row, bool moveAnchor, bool show);
+    void MoveColRow(int col, int64_t row, bool moveAnchor, bool show);
     // The cell's rectangle in the viewport; empty when it is out of view.
-    TRect CellRect(int col, int row) const;
-    TRect BoxRect(int left, int top, int right, int bottom) const;
-    bool MouseToCell(int x, int y, int& col, int& row) const;
-    void InvalidateCell(int col, int row);
+    TRect CellRect(int col, int64_t row) const;
+    TRect BoxRect(int left, int64_t top, int right, int64_t bottom) const;
+    bool MouseToCell(int x, int y, int& col, int64_t& row) const;
+    void InvalidateCell(int col, int64_t row);
     void InvalidateRect(const TRect& r);
     void Invalidate();
     void Repaint();
@@ -99,8 +100,8 @@ public:
     TKeyPressEvent OnKeyPress;
 
     // Overridable behaviour
-    virtual bool SelectCell(int col, int row);
-    virtual void DrawCell(int col, int row, const TRect& rect, TGridDrawState state);
+    virtual bool SelectCell(int col, int64_t row);
+    virtual void DrawCell(int col, int64_t row, const TRect& rect, TGridDrawState state);
     virtual void KeyDown(uint16_t& key, TShiftState shift); // OnKeyDown, then the grid's own navigation
     virtual void KeyUp(uint16_t& key, TShiftState shift);
     virtual void WMChar(uint8_t ch);                       // a typed ANSI character
@@ -133,22 +134,28 @@ protected:
 
 private:
     void UpdateScrollBars();
-    void ScrollIntoView(int col, int row);
+    void ScrollIntoView(int col, int64_t row);
     // Whole scrollable rows the viewport has room for; 0 when not one fits.
     int RowsThatFit() const;
     // Rows one page scrolls by: at least one.
     int PageRows() const;
-    int MaxTopRow() const;
+    int64_t MaxTopRow() const;
+    // The scroll bar's steps for the scrollable rows: one a row while they
+    // fit its range, else ScrollSteps in all.
+    int64_t ScrollRows() const { return MaxTopRow() - FFixedRows; }
+    int ScrollValueOf(int64_t topRow) const;
+    int64_t TopRowOf(int scrollValue) const;
     int MaxLeftCol() const;
     int FixedWidth() const;
     int FixedHeight() const;
     void MouseEvent(QMouseEvent* e, bool doubleClick);
 
     std::vector<int> FColWidths;
-    int FRowCount = 0;
+    int64_t FRowCount = 0;
     int FFixedCols = 0, FFixedRows = 0;
     int FDefaultColWidth = 64, FDefaultRowHeight = 24;
-    int FCol = 0, FRow = 0, FTopRow = 0, FLeftCol = 0;
+    int FCol = 0, FLeftCol = 0;
+    int64_t FRow = 0, FTopRow = 0;
     bool FHandleAllocated = false;
     bool FSelectingWithMouse = false;
     bool FSyncingScrollBars = false;

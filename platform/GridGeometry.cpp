@@ -22,7 +22,7 @@ void TCustomGrid::SetColCount(int count)
     Invalidate();
 }
 
-void TCustomGrid::SetRowCount(int count)
+void TCustomGrid::SetRowCount(int64_t count)
 {
     if (count < 1) count = 1;
     FRowCount = count;
@@ -44,7 +44,7 @@ void TCustomGrid::SetFixedCols(int count)
 
 void TCustomGrid::SetFixedRows(int count)
 {
-    FFixedRows = std::clamp(count, 0, FRowCount - 1);
+    FFixedRows = (int)std::clamp<int64_t>(count, 0, FRowCount - 1);
     if (FRow < FFixedRows) FRow = FFixedRows;
     if (FTopRow < FFixedRows) FTopRow = FFixedRows;
     UpdateScrollBars();
@@ -99,7 +99,7 @@ int TCustomGrid::PageRows() const
 
 int TCustomGrid::VisibleRowCount() const
 {
-    return std::max(0, std::min(RowsThatFit(), FRowCount - FTopRow));
+    return (int)std::max<int64_t>(0, std::min<int64_t>(RowsThatFit(), FRowCount - FTopRow));
 }
 
 int TCustomGrid::VisibleColCount() const
@@ -110,9 +110,27 @@ int TCustomGrid::VisibleColCount() const
     return n;
 }
 
-int TCustomGrid::MaxTopRow() const
+int64_t TCustomGrid::MaxTopRow() const
 {
-    return std::max(FFixedRows, FRowCount - PageRows());
+    return std::max<int64_t>(FFixedRows, FRowCount - PageRows());
+}
+
+namespace {
+constexpr int ScrollSteps = 1 << 30; // the scroll bar's range once the rows exceed it
+} // namespace
+
+int TCustomGrid::ScrollValueOf(int64_t topRow) const
+{
+    const int64_t rows = ScrollRows(), offset = topRow - FFixedRows;
+    if (rows <= ScrollSteps) return (int)offset;
+    return (int)((__int128)offset * ScrollSteps / rows);
+}
+
+int64_t TCustomGrid::TopRowOf(int scrollValue) const
+{
+    const int64_t rows = ScrollRows();
+    if (rows <= ScrollSteps) return FFixedRows + scrollValue;
+    return FFixedRows + (int64_t)((__int128)scrollValue * rows / ScrollSteps);
 }
 
 int TCustomGrid::MaxLeftCol() const
@@ -126,18 +144,18 @@ int TCustomGrid::MaxLeftCol() const
 void TCustomGrid::UpdateScrollBars()
 {
     FSyncingScrollBars = true;
-    verticalScrollBar()->setRange(0, MaxTopRow() - FFixedRows);
-    verticalScrollBar()->setPageStep(PageRows());
-    verticalScrollBar()->setValue(FTopRow - FFixedRows);
+    verticalScrollBar()->setRange(0, ScrollValueOf(MaxTopRow()));
+    verticalScrollBar()->setPageStep(std::max(1, ScrollValueOf(FFixedRows + PageRows())));
+    verticalScrollBar()->setValue(ScrollValueOf(FTopRow));
     horizontalScrollBar()->setRange(0, MaxLeftCol() - FFixedCols);
     horizontalScrollBar()->setPageStep(std::max(1, VisibleColCount()));
     horizontalScrollBar()->setValue(FLeftCol - FFixedCols);
     FSyncingScrollBars = false;
 }
 
-void TCustomGrid::SetTopRow(int row)
+void TCustomGrid::SetTopRow(int64_t row)
 {
-    row = std::clamp(row, FFixedRows, MaxTopRow());
+    row = std::clamp<int64_t>(row, FFixedRows, MaxTopRow());
     if (row == FTopRow) return;
     FTopRow = row;
     UpdateScrollBars();
@@ -158,7 +176,9 @@ void TCustomGrid::SetLeftCol(int col)
 void TCustomGrid::scrollContentsBy(int, int)
 {
     if (FSyncingScrollBars) return;
-    int top = FFixedRows + verticalScrollBar()->value();
+    // A scroll bar share of rows keeps the top row while it stands for it.
+    int64_t top = TopRowOf(verticalScrollBar()->value());
+    if (ScrollValueOf(FTopRow) == verticalScrollBar()->value()) top = FTopRow;
     int left = FFixedCols + horizontalScrollBar()->value();
     if (top != FTopRow) {
         FTopRow = top;
@@ -180,7 +200,7 @@ void TCustomGrid::resizeEvent(QResizeEvent* e)
     if (FLeftCol > MaxLeftCol()) SetLeftCol(MaxLeftCol());
 }
 
-void TCustomGrid::ScrollIntoView(int col, int row)
+void TCustomGrid::ScrollIntoView(int col, int64_t row)
 {
     if (row >= FFixedRows) {
         const int page = PageRows();
@@ -200,11 +220,12 @@ void TCustomGrid::ScrollIntoView(int col, int row)
     }
 }
 
-void TCustomGrid::MoveColRow(int col, int row, bool, bool show)
+void TCustomGrid::MoveColRow(int col, int64_t row, bool, bool show)
 {
     if (col < 0 || row < 0 || col >= ColCount() || row >= FRowCount) throw Exception("Grid index out of range");
     if (!SelectCell(col, row)) return;
-    int oldCol = FCol, oldRow = FRow;
+    const int oldCol = FCol;
+    const int64_t oldRow = FRow;
     FCol = col;
     FRow = row;
     InvalidateCell(oldCol, oldRow);
@@ -213,14 +234,14 @@ void TCustomGrid::MoveColRow(int col, int row, bool, bool show)
     if (OnClick) OnClick(this);
 }
 
-bool TCustomGrid::SelectCell(int, int)
+bool TCustomGrid::SelectCell(int, int64_t)
 {
     return true;
 }
 
-void TCustomGrid::DrawCell(int, int, const TRect&, TGridDrawState) {}
+void TCustomGrid::DrawCell(int, int64_t, const TRect&, TGridDrawState) {}
 
-TRect TCustomGrid::CellRect(int col, int row) const
+TRect TCustomGrid::CellRect(int col, int64_t row) const
 {
     if (col < 0 || row < 0 || col >= ColCount() || row >= FRowCount) return {};
     int x = 0;
@@ -243,12 +264,12 @@ TRect TCustomGrid::CellRect(int col, int row) const
     return {x, (int)y, x + FColWidths[col], (int)y + FDefaultRowHeight};
 }
 
-TRect TCustomGrid::BoxRect(int left, int top, int right, int bottom) const
+TRect TCustomGrid::BoxRect(int left, int64_t top, int right, int64_t bottom) const
 {
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
     TRect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    auto add = [&](int c, int r) {
+    auto add = [&](int c, int64_t r) {
         TRect cell = CellRect(c, r);
         if (cell.Width() <= 0 && cell.Height() <= 0) return;
         box.Left = std::min(box.Left, cell.Left);
@@ -257,15 +278,15 @@ TRect TCustomGrid::BoxRect(int left, int top, int right, int bottom) const
         box.Bottom = std::max(box.Bottom, cell.Bottom);
     };
     // Only rows that can be on screen matter; the rest have empty rectangles.
-    int firstRow = top >= FFixedRows ? std::max(top, FTopRow) : top;
-    int lastRow = std::min(bottom, FTopRow + VisibleRowCount());
-    for (int r = firstRow; r <= lastRow && r < FRowCount; r = (r == firstRow && lastRow > r) ? lastRow : r + 1)
+    const int64_t firstRow = top >= FFixedRows ? std::max(top, FTopRow) : top;
+    const int64_t lastRow = std::min(bottom, FTopRow + VisibleRowCount());
+    for (int64_t r = firstRow; r <= lastRow && r < FRowCount; r = (r == firstRow && lastRow > r) ? lastRow : r + 1)
         for (int c = left; c <= right && c < ColCount(); ++c) add(c, r);
     if (box.Left == INT_MAX) return {};
     return box;
 }
 
-bool TCustomGrid::MouseToCell(int x, int y, int& col, int& row) const
+bool TCustomGrid::MouseToCell(int x, int y, int& col, int64_t& row) const
 {
     if (FDefaultRowHeight <= 0 || x < 0 || y < 0) return false;
     if (y < FixedHeight()) row = y / FDefaultRowHeight;
@@ -283,7 +304,7 @@ bool TCustomGrid::MouseToCell(int x, int y, int& col, int& row) const
     return col >= 0 && row < FRowCount;
 }
 
-void TCustomGrid::InvalidateCell(int col, int row)
+void TCustomGrid::InvalidateCell(int col, int64_t row)
 {
     InvalidateRect(CellRect(col, row));
 }

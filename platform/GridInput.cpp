@@ -72,15 +72,16 @@ void TCustomGrid::KeyDown(uint16_t& key, TShiftState shift)
 {
     if (OnKeyDown) OnKeyDown(this, key, shift);
     if (key == 0) return;
-    int col = FCol, row = FRow;
+    int col = FCol;
+    int64_t row = FRow;
     const int page = std::max(1, VisibleRowCount());
     switch (key) {
     case VK_LEFT: col = std::max(FFixedCols, col - 1); break;
     case VK_RIGHT: col = std::min(ColCount() - 1, col + 1); break;
-    case VK_UP: row = std::max(FFixedRows, row - 1); break;
+    case VK_UP: row = std::max<int64_t>(FFixedRows, row - 1); break;
     case VK_DOWN: row = std::min(FRowCount - 1, row + 1); break;
-    case VK_PRIOR: row = std::max(FFixedRows, row - page); break;
-    case VK_NEXT: row = std::min(FRowCount - 1, row + page); break;
+    case VK_PRIOR: row = std::max<int64_t>(FFixedRows, row - page); break;
+    case VK_NEXT: row = std::min<int64_t>(FRowCount - 1, row + page); break;
     case VK_HOME:
         col = FFixedCols;
         if (shift & ssCtrl) row = FFixedRows;
@@ -143,7 +144,8 @@ void TCustomGrid::mouseDoubleClickEvent(QMouseEvent* e)
 void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (button != mbLeft || (shift & ssDouble)) return;
-    int col, row;
+    int col;
+    int64_t row;
     if (!MouseToCell(x, y, col, row) || col < FFixedCols || row < FFixedRows) return;
     FSelectingWithMouse = true;
     MoveColRow(col, row, true, true);
@@ -155,7 +157,8 @@ void TCustomGrid::mouseMoveEvent(QMouseEvent* e)
     QPoint p = e->position().toPoint();
     int x = std::clamp(p.x(), FixedWidth(), std::max(FixedWidth(), viewport()->width() - 1));
     int y = std::clamp(p.y(), FixedHeight(), std::max(FixedHeight(), viewport()->height() - 1));
-    int col, row;
+    int col;
+    int64_t row;
     if (!MouseToCell(x, y, col, row)) return;
     col = std::max(col, FFixedCols);
     if (col != FCol || row != FRow) Guarded([&] { MoveColRow(col, row, false, true); });

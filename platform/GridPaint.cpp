@@ -14,7 +14,7 @@ void TCustomGrid::paintEvent(QPaintEvent* e)
     painter.fillRect(clip, ColorToRGB(FColor, palette()));
     const int width = viewport()->width(), height = viewport()->height();
     const int h = FDefaultRowHeight;
-    auto paintRow = [&](int r, int y) {
+    auto paintRow = [&](int64_t r, int y) {
         if (y + h <= clip.top() || y > clip.bottom()) return;
         int x = 0;
         auto paintCol = [&](int c) {
@@ -33,7 +33,7 @@ void TCustomGrid::paintEvent(QPaintEvent* e)
     if (h > 0) {
         int y = 0;
         for (int r = 0; r < FFixedRows && y < height; ++r, y += h) paintRow(r, y);
-        for (int r = FTopRow; r < FRowCount && y < height; ++r, y += h) paintRow(r, y);
+        for (int64_t r = FTopRow; r < FRowCount && y < height; ++r, y += h) paintRow(r, y);
     }
     if (qtCanvas) qtCanvas->End();
     FCaret->Paint(painter);

@@ -39,16 +39,18 @@ TEST(CellLayout, EveryByteRoundTripsThroughItsCellsInBothPanes)
     }
 }
 
-TEST(CellLayout, PositionsStayInside32Bits)
+TEST(CellLayout, PositionsAndRowsPast32Bits)
 {
     const TCellLayout layout;
     EXPECT_EQ(layout.CellOf(-1, true), (TCell{TCellLayout::FirstHexCol, 0}));
     EXPECT_EQ(layout.PositionAt(layout.GapCol(), 0), 16) << "the gap counts as the next line's first byte";
     EXPECT_EQ(layout.PositionAt(0, 1), 15) << "left of the digits: the line before";
     EXPECT_EQ(layout.PositionAt(0, 0), 0);
-    EXPECT_EQ(layout.LineStart(INT_MAX / 8), INT_MAX);
-    EXPECT_EQ(layout.PositionAt(layout.FirstCharCol() + 15, INT_MAX / 16), INT_MAX);
+    EXPECT_EQ(layout.LineStart(INT_MAX / 8), int64_t(INT_MAX / 8) * 16);
+    EXPECT_EQ(layout.PositionAt(layout.FirstCharCol() + 15, int64_t(1) << 32), (int64_t(1) << 36) + 15);
+    EXPECT_EQ(layout.CellOf((int64_t(5) << 30) + 17, true), (TCell{layout.FirstCharCol() + 1, (int64_t(5) << 26) + 1}));
     EXPECT_EQ(layout.RowsFor(0), 1);
     EXPECT_EQ(layout.RowsFor(17), 2);
     EXPECT_EQ(layout.RowsFor(INT_MAX), 134217728);
+    EXPECT_EQ(layout.RowsFor(int64_t(50) << 30), int64_t(50) << 26);
 }
