@@ -73,6 +73,15 @@ protected:
         fs::remove_all(Out);
         fs::create_directory(Out);
     }
+    // Until process writes a Track file into Out (unnamed until complete).
+    bool WaitForTrackWriting(const QProcess& process) const
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (UnnamedFileSize(process.processId(), Out) <= 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return UnnamedFileSize(process.processId(), Out) > 0;
+    }
+
     TempDir Dir;
     const std::string Out = Dir.File("out");
 };
@@ -314,10 +323,7 @@ TEST_F(CliTest, SignalsEndTheRunCleanly)
         QProcess process;
         Start(process, {"--output-dir", Out, big}, {});
         // Wait until the Track file is being written.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (Entries(Out).empty() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(Entries(Out).size(), 1u);
+        ASSERT_TRUE(WaitForTrackWriting(process));
         ::kill((pid_t)process.processId(), signal);
         const TCliResult r = Finish(process);
         EXPECT_EQ(r.Code, 128 + signal);
@@ -340,10 +346,7 @@ TEST_F(CliTest, StopWhileEveryThreadWorks)
     }
     QProcess process;
     Start(process, {"--threads", "2", "--output-dir", Out, big}, {});
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Entries(Out).empty() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(Entries(Out).size(), 1u);
+    ASSERT_TRUE(WaitForTrackWriting(process));
     const auto stopped = std::chrono::steady_clock::now();
     ::kill((pid_t)process.processId(), SIGINT);
     const TCliResult r = Finish(process);
@@ -471,4 +474,48 @@ TEST_F(CliTest, NumbersOnAndWaitsForTheLock)
     EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(r.Err, "Der Ausgabeordner " + Out + "/ wird von einem anderen Aufruf benutzt: warte, bis er frei ist...\n");
     EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track001.bik", "Track002.bik"}));
+}
+
+// A disk that fills: the Track files after the run are the same with 1, 2
+// and 8 threads, written in number order up to the first that does not fit;
+// and a duplicate (--unique) takes no room, not even for a moment.
+TEST_F(CliTest, FullDiskGivesTheSameTracksAtEveryThreadCount)
+{
+    TSmallDisk disk(8 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "no right to mount a small file system";
+    TBinkSpec spec;
+    spec.Frames = 1000;
+    spec.FrameBytes = 3000; // 3 MB: two fit
+    std::vector<Bytes> distinct;
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+        spec.Seed = seed;
+        distinct.push_back(MakeBink(spec));
+    }
+    spec.FrameBytes = 4500; // 4.5 MB: one fits, and no second copy beside it
+    const Bytes one = MakeBink(spec);
+    const std::string distinctFile = Dir.Write("distinct.dat", Concat(distinct));
+    const std::string sameFile = Dir.Write("same.dat", Concat({one, one, one, one}));
+    const std::string out = disk.Path();
+    const auto clear = [&] {
+        for (const std::string& name : Entries(out)) fs::remove(out + "/" + name);
+    };
+    for (const char* threads : {"1", "2", "8"}) {
+        SCOPED_TRACE(threads);
+        clear();
+        TCliResult r = RunCli({"--exact", "--threads", threads, "--output-dir", out, distinctFile});
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_EQ(r.Err, "Track-Datei kann nicht geschrieben werden: " + out + "/Track003.bik (Zu wenig Speicherplatz)\n");
+        ASSERT_EQ(Entries(out), (std::vector<std::string>{"Track001.bik", "Track002.bik"}));
+        EXPECT_EQ(ReadAll(out + "/Track002.bik"), distinct[1]);
+
+        clear();
+        r = RunCli({"--exact", "--unique", "--threads", threads, "--output-dir", out, sameFile});
+        EXPECT_EQ(r.Code, 0) << r.Err;
+        EXPECT_EQ(Entries(out), std::vector<std::string>{"Track001.bik"});
+        EXPECT_EQ(ReadAll(out + "/Track001.bik"), one);
+        const std::string duplicate = "gleicht Nr. 1 (" + out + "/Track001.bik): nicht noch einmal geschrieben";
+        size_t duplicates = 0;
+        for (size_t at = 0; (at = r.Out.find(duplicate, at)) != std::string::npos; at += duplicate.size()) ++duplicates;
+        EXPECT_EQ(duplicates, 3u);
+    }
 }
