@@ -519,3 +519,50 @@ TEST_F(CliTest, FullDiskGivesTheSameTracksAtEveryThreadCount)
         EXPECT_EQ(duplicates, 3u);
     }
 }
+
+// The numbering ends at Track2147483647 with an error; it never wraps.
+TEST_F(CliTest, LastTrackNumber)
+{
+    const std::string file = Dir.Write("c.bin", WithSignatures(8000, {{0, "BIKi"}, {4000, "BIKi"}}));
+    Dir.Write("out/Track2147483646.bik", {1});
+    const std::string error = "Keine Track-Nummer mehr frei: Track2147483647 ist die letzte, nichts geschrieben\n";
+    TCliResult r = RunCli({"--output-dir", Out, file});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, error);
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track2147483646.bik", "Track2147483647.bik"}));
+    r = RunCli({"--json", "--output-dir", Out, file});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Out, "[]\n");
+    EXPECT_EQ(Entries(Out).size(), 2u);
+}
+
+// Killed outright while it writes, a run leaves nothing: the Track file has
+// no name before it is complete. Where a file system has no unnamed files,
+// the hidden file a killed run left goes with the next run that takes the
+// folder; a living process's is kept.
+TEST_F(CliTest, KillLeavesNothingBehind)
+{
+    const std::string big = Dir.File("big.bin");
+    WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
+    ASSERT_EQ(::truncate(big.c_str(), 4ll << 30), 0); // sparse
+    {
+        FILE* f = std::fopen(big.c_str(), "r+b");
+        std::fseek(f, 256 << 20, SEEK_SET); // the first video ends here: its copy begins while the search goes on
+        std::fwrite("BIKi", 1, 4, f);
+        std::fclose(f);
+    }
+    QProcess process;
+    Start(process, {"--output-dir", Out, big}, {});
+    ASSERT_TRUE(WaitForTrackWriting(process));
+    const int64_t killed = process.processId();
+    ::kill((pid_t)killed, SIGKILL);
+    Finish(process);
+    EXPECT_TRUE(Entries(Out).empty());
+
+    const std::string gone = ".reeltrawl." + std::to_string(killed) + ".0.tmp";
+    const std::string living = ".reeltrawl." + std::to_string(::getpid()) + ".0.tmp";
+    for (const std::string& name : {gone, living, std::string(".reeltrawl.x.0.tmp")}) Dir.Write("out/" + name, {1});
+    EXPECT_EQ(RunCli({"--output-dir", Out, Dir.Write("c.bin", WithSignatures(3000, {{0, "BIKi"}}))}).Code, 0);
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{".reeltrawl." + std::to_string(::getpid()) + ".0.tmp",
+                                                      ".reeltrawl.x.0.tmp", "Track001.bik"}));
+}
