@@ -74,6 +74,19 @@ protected:
         fs::remove_all(Out);
         fs::create_directory(Out);
     }
+    // A sparse file of 4 GiB whose first video ends at 256 MiB: its copy
+    // begins while the search goes on, and takes a while.
+    std::string LongVideos() const
+    {
+        const std::string big = Dir.File("big.bin");
+        WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
+        EXPECT_EQ(::truncate(big.c_str(), 4ll << 30), 0);
+        FILE* f = std::fopen(big.c_str(), "r+b");
+        std::fseek(f, 256 << 20, SEEK_SET);
+        std::fwrite("BIKi", 1, 4, f);
+        std::fclose(f);
+        return big;
+    }
     // Until process writes a Track file into Out (unnamed until complete).
     bool WaitForTrackWriting(const QProcess& process) const
     {
@@ -312,9 +325,7 @@ TEST_F(CliTest, RefusesToOverwriteTheChosenFile)
 // signal, leaving neither the Track file nor its temporary file.
 TEST_F(CliTest, SignalsEndTheRunCleanly)
 {
-    const std::string big = Dir.File("big.bin");
-    WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
-    ASSERT_EQ(::truncate(big.c_str(), 4ll << 30), 0); // sparse: one video running 4 GiB
+    const std::string big = LongVideos();
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
         SCOPED_TRACE(signal);
         ClearOut();
@@ -333,15 +344,7 @@ TEST_F(CliTest, SignalsEndTheRunCleanly)
 // once with 130, leaving nothing behind.
 TEST_F(CliTest, StopWhileEveryThreadWorks)
 {
-    const std::string big = Dir.File("big.bin");
-    WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
-    ASSERT_EQ(::truncate(big.c_str(), 4ll << 30), 0); // sparse
-    {
-        FILE* f = std::fopen(big.c_str(), "r+b");
-        std::fseek(f, 1 << 30, SEEK_SET); // ends the first video: its copy begins while the search goes on
-        std::fwrite("BIKi", 1, 4, f);
-        std::fclose(f);
-    }
+    const std::string big = LongVideos();
     QProcess process;
     Start(process, {"--threads", "2", "--output-dir", Out, big}, {});
     ASSERT_TRUE(WaitForTrackWriting(process));
@@ -540,15 +543,7 @@ TEST_F(CliTest, LastTrackNumber)
 // folder; a living process's is kept.
 TEST_F(CliTest, KillLeavesNothingBehind)
 {
-    const std::string big = Dir.File("big.bin");
-    WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
-    ASSERT_EQ(::truncate(big.c_str(), 4ll << 30), 0); // sparse
-    {
-        FILE* f = std::fopen(big.c_str(), "r+b");
-        std::fseek(f, 256 << 20, SEEK_SET); // the first video ends here: its copy begins while the search goes on
-        std::fwrite("BIKi", 1, 4, f);
-        std::fclose(f);
-    }
+    const std::string big = LongVideos();
     QProcess process;
     Start(process, {"--output-dir", Out, big}, {});
     ASSERT_TRUE(WaitForTrackWriting(process));
