@@ -14,17 +14,31 @@
 #include "Video.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
 void CheckStop()
 {
     if (int signal = StopSignal()) throw TCarveStopped(signal);
+}
+
+// Whether stdout is a pipe whose reader has gone with output still unread:
+// output lost as much as by a failed write.
+bool OutputLeftInPipe()
+{
+    pollfd out = {STDOUT_FILENO, 0, 0};
+    int unread = 0;
+    return ::poll(&out, 1, 0) == 1 && (out.revents & POLLERR) && ::ioctl(STDOUT_FILENO, FIONREAD, &unread) == 0 &&
+           unread > 0;
 }
 
 // "1 Datei", "2 Dateien".
@@ -122,11 +136,13 @@ public:
     }
 
     // The JSON document, once, with whatever was found. False when stdout
-    // lost any of the output, which is then reported.
+    // lost any of the output, which is then reported. When the reader of
+    // stdout has gone, the program ends here as SIGPIPE would, silently.
     bool Finish()
     {
         FProgress.Clear();
         if (FOptions.Json) Print(JsonDocument(FVideos, FOptions.Hash, FOptions.Unique));
+        if (StopSignal() == SIGPIPE || OutputLeftInPipe()) std::exit(128 + SIGPIPE);
         if (FOutputError == 0) return true;
         std::cerr << "Ausgabe kann nicht geschrieben werden: Standardausgabe (" << SystemErrorText(FOutputError)
                   << ")" << std::endl;
@@ -135,13 +151,14 @@ public:
 
 private:
     const TOptions& FOptions;
-    // Writes to stdout at once; the first failure's reason is kept.
+    // Writes to stdout at once; the first failure's reason is kept. A reader
+    // gone (EPIPE) is no error: its SIGPIPE stops the run at the next check,
+    // and nothing more is written.
     void Print(const std::string& text)
     {
-        if (FOutputError != 0) return;
+        if (FOutputError != 0 || StopSignal() == SIGPIPE) return;
         errno = 0;
         std::cout << text << std::flush;
-        // A reader gone (EPIPE) is SIGPIPE's stop, not an error.
         if (!std::cout && errno != EPIPE) FOutputError = errno != 0 ? errno : EIO;
     }
 

@@ -18,7 +18,9 @@
 #include <QProcess>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -558,4 +560,68 @@ TEST_F(CliTest, KillLeavesNothingBehind)
     EXPECT_EQ(RunCli({"--output-dir", Out, Dir.Write("c.bin", WithSignatures(3000, {{0, "BIKi"}}))}).Code, 0);
     EXPECT_EQ(Entries(Out), (std::vector<std::string>{".reeltrawl." + std::to_string(::getpid()) + ".0.tmp",
                                                       ".reeltrawl.x.0.tmp", "Track001.bik"}));
+}
+
+namespace {
+// Runs the program with stdout into a pipe whose reader takes the first
+// keep bytes and goes away (at once when keep is 0, before the program
+// starts); the exit status (-1 when not a normal exit) and stderr's text.
+TCliResult RunForReaderThatGoes(const std::vector<std::string>& args, size_t keep, const std::string& errFile)
+{
+    int pipe[2];
+    EXPECT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    if (keep == 0) ::close(pipe[0]);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
+    std::vector<std::string> all = {REELTRAWL_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    EXPECT_EQ(::posix_spawn(&pid, REELTRAWL_CLI, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    ::close(err);
+    if (keep > 0) {
+        std::vector<char> taken(keep);
+        for (size_t got = 0; got < keep;) {
+            const ssize_t n = ::read(pipe[0], taken.data() + got, keep - got);
+            if (n <= 0) break;
+            got += (size_t)n;
+        }
+        ::close(pipe[0]);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const Bytes text = ReadAll(errFile);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", std::string(text.begin(), text.end())};
+}
+} // namespace
+
+// A reader that goes away (| head, | true) ends the program as SIGPIPE
+// does: status 141, and no message, whatever was being written.
+TEST_F(CliTest, ReaderGoneEndsAsSigpipe)
+{
+    // Candidates enough that the table and the JSON document overfill a pipe.
+    std::vector<std::pair<int, std::string>> stray;
+    for (int at = 0; at < 3000000; at += 2000) stray.push_back({at, "BIKi"});
+    const std::string many = Dir.Write("many.bin", WithSignatures(3000000, stray));
+    const std::string one = Dir.Write("one.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    const std::vector<std::pair<std::vector<std::string>, size_t>> cases = {
+        {{"--exact", "--list", "--json", many}, 100}, // | head -c 100
+        {{"--exact", "--list", many}, 1000},
+        {{"--list", one}, 0}, // | true
+        {{"--output-dir", Out, one}, 0},
+    };
+    for (const auto& [args, keep] : cases) {
+        SCOPED_TRACE(args[args.size() - 2]);
+        const TCliResult r = RunForReaderThatGoes(args, keep, Dir.File("err.txt"));
+        EXPECT_EQ(r.Code, 128 + SIGPIPE);
+        EXPECT_EQ(r.Err.find("Ausgabe"), std::string::npos) << r.Err;
+        EXPECT_TRUE(Entries(Out).empty());
+    }
 }
