@@ -60,18 +60,14 @@ public:
     void StartFile(const std::string& file, int64_t done, int64_t total)
     {
         FFile = file;
-        FOpened = false;
         FCallDone = done;
         FCallTotal = total;
     }
     // Videos written, or listed when nothing is written.
     int Videos() const { return FVideoCount; }
-    // Whether the current file could be opened and read.
-    bool Opened() const { return FOpened; }
 
     void Status(const std::string& text) override
     {
-        if (text == carve::StartedText) FOpened = true;
         // Like a status line: a text shown again is no new line.
         if (text == FLastStatus) return;
         FLastStatus = text;
@@ -165,7 +161,6 @@ private:
     bool FStatusToStdout;
     int FOutputError = 0;
     int FVideoCount = 0;
-    bool FOpened = false;
     int64_t FCallDone = 0, FCallTotal = 0;
     TProgressBar FProgress;
     std::string FFile, FListedFile, FLastStatus;
@@ -213,14 +208,16 @@ int main(int argc, char** argv)
             CheckStop();
             listener.StartFile(files.Paths[i], done, files.TotalSize);
             done += files.Sizes[i];
+            bool readable = true;
             try {
                 if (extractor.Run(files.Paths[i]) == TCutOutcome::Declined)
                     return listener.Finish() ? ExitDeclined : ExitError;
             } catch (const TCarveError& e) {
                 listener.Error(e.what());
                 failed = true;
+                readable = dynamic_cast<const TSourceError*>(&e) == nullptr;
             }
-            ++(listener.Opened() ? read : unreadable);
+            ++(readable ? read : unreadable);
         }
         if (options.Recursive)
             listener.Summary(Count(read, "Datei", "Dateien") + " gelesen, " + Count(listener.Videos(), "Video", "Videos") +

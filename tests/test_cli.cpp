@@ -78,9 +78,9 @@ protected:
     }
     // A sparse file of 4 GiB whose first video ends at 256 MiB: its copy
     // begins while the search goes on, and takes a while.
-    std::string LongVideos() const
+    std::string LongVideos(const std::string& name = "big.bin") const
     {
-        const std::string big = Dir.File("big.bin");
+        const std::string big = Dir.File(name);
         WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
         EXPECT_EQ(::truncate(big.c_str(), 4ll << 30), 0);
         FILE* f = std::fopen(big.c_str(), "r+b");
@@ -624,4 +624,23 @@ TEST_F(CliTest, ReaderGoneEndsAsSigpipe)
         EXPECT_EQ(r.Err.find("Ausgabe"), std::string::npos) << r.Err;
         EXPECT_TRUE(Entries(Out).empty());
     }
+}
+
+// A file that becomes shorter during its run is named and counted as not
+// readable; the run goes on with the next file.
+TEST_F(CliTest, FileShrinkingDuringItsRunIsNotReadable)
+{
+    fs::create_directory(Dir.File("game"));
+    const std::string big = LongVideos("game/a.bin");
+    Dir.Write("game/b.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    QProcess process;
+    Start(process, {"-r", "--output-dir", Out, Dir.File("game")}, {});
+    ASSERT_TRUE(WaitForTrackWriting(process));
+    ASSERT_EQ(::truncate(big.c_str(), 1 << 20), 0);
+    const TCliResult r = Finish(process);
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, "Datei kann nicht gelesen werden: " + big + " (während des Laufs kürzer geworden)\n");
+    EXPECT_EQ(r.Out.substr(r.Out.rfind('\n', r.Out.size() - 2) + 1),
+              "1 Datei gelesen, 1 Video geschrieben, 1 Datei nicht lesbar\n");
+    EXPECT_EQ(Entries(Out), std::vector<std::string>{"Track002.bik"}); // the failed copy used up its number
 }
