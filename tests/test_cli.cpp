@@ -644,3 +644,24 @@ TEST_F(CliTest, FileShrinkingDuringItsRunIsNotReadable)
               "1 Datei gelesen, 1 Video geschrieben, 1 Datei nicht lesbar\n");
     EXPECT_EQ(Entries(Out), std::vector<std::string>{"Track002.bik"}); // the failed copy used up its number
 }
+
+// -r walks a tree of any depth with a few descriptors: 1,100 folders deep
+// under a limit of 64 open files.
+TEST_F(CliTest, DeepTreeUnderLowFileLimit)
+{
+    std::string deep = Dir.File("game");
+    fs::create_directory(deep);
+    for (int level = 0; level < 1100; ++level) ASSERT_EQ(::mkdir((deep += "/d").c_str(), 0755), 0);
+    Dir.Write("game/a.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    WriteAll(deep + "/z.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    QProcess process;
+    process.setProgram("/bin/sh");
+    process.setArguments({"-c", "ulimit -n 64 && exec \"$0\" \"$@\"", REELTRAWL_CLI, "-r", "--list",
+                          QString::fromStdString(Dir.File("game"))});
+    process.start();
+    const TCliResult r = Finish(process);
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find(deep + "/z.bin:\n"), std::string::npos);
+    EXPECT_EQ(r.Err.substr(r.Err.rfind('\n', r.Err.size() - 2) + 1),
+              "2 Dateien gelesen, 2 Videos gefunden, 0 Dateien nicht lesbar\n");
+}
