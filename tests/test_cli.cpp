@@ -295,7 +295,8 @@ TEST_F(CliTest, UsageHelpAndVersion)
 {
     const std::string file = Dir.Write("c.bin", WithSignatures(3000, {{0, "BIKi"}}));
     const std::vector<std::vector<std::string>> wrong = {
-        {}, {"--yes", "--no", file}, {"--bogus", file}, {"--output-dir", Dir.File("missing"), file}, {"--output-dir"}};
+        {}, {"--yes", "--no", file}, {"--bogus", file}, {"--output-dir", file, file}, {"--output-dir", file + "/x", file},
+        {"--output-dir"}};
     for (const auto& args : wrong) {
         const TCliResult r = RunCli(args);
         EXPECT_EQ(r.Code, 2);
@@ -305,6 +306,10 @@ TEST_F(CliTest, UsageHelpAndVersion)
     const TCliResult help = RunCli({"--help"});
     EXPECT_EQ(help.Code, 0);
     EXPECT_EQ(help.Out.rfind("Aufruf: reeltrawl-cli [OPTION...] DATEI...\n", 0), 0u);
+    EXPECT_NE(help.Out.find("Formate: Bink (BIK, KB2), Smacker (SMK2, SMK4)"), std::string::npos);
+    // A missing output folder is made, with its parents.
+    EXPECT_EQ(RunCli({"--output-dir", Dir.File("new/sub"), file}).Code, 0);
+    EXPECT_EQ(Entries(Dir.File("new/sub")), std::vector<std::string>{"Track001.bik"});
     const TCliResult version = RunCli({"--version"});
     EXPECT_EQ(version.Code, 0);
     EXPECT_EQ(version.Out, "reeltrawl-cli 1.1.0.3\n");
