@@ -5,7 +5,7 @@
 #include "VideoFormat.h"
 
 #include <cerrno>
-#include <iostream>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -50,7 +50,7 @@ std::string Usage()
 
 int UsageError(const std::string& message)
 {
-    std::cerr << "reeltrawl-cli: " << message << "\n" << Usage();
+    std::fprintf(stderr, "reeltrawl-cli: %s\n%s", message.c_str(), Usage().c_str());
     return ExitUsage;
 }
 
@@ -80,8 +80,8 @@ int ParseArguments(int argc, char** argv, TOptions& options)
         const std::string arg = argv[i];
         if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") options.Files.push_back(arg);
         else if (arg == "--") onlyFiles = true;
-        else if (arg == "--help") { std::cout << Usage(); return ExitOk; }
-        else if (arg == "--version") { std::cout << "reeltrawl-cli " << REELTRAWL_VERSION << "\n"; return ExitOk; }
+        else if (arg == "--help") { std::fputs(Usage().c_str(), stdout); return ExitOk; }
+        else if (arg == "--version") { std::puts("reeltrawl-cli " REELTRAWL_VERSION); return ExitOk; }
         else if (arg == "--yes") yes = true;
         else if (arg == "--no") no = true;
         else if (arg == "--exact") options.Exact = true;
@@ -110,8 +110,8 @@ int ParseArguments(int argc, char** argv, TOptions& options)
     if (options.OutputDir.empty()) return UsageError("kein Ordner angegeben");
     if (!options.List) {
         if (const int err = MakeFolders(options.OutputDir); err != 0 && err != ENOTDIR) {
-            std::cerr << "reeltrawl-cli: Ausgabeordner kann nicht angelegt werden: " << options.OutputDir << " ("
-                      << SystemErrorText(err) << ")\n";
+            std::fprintf(stderr, "reeltrawl-cli: Ausgabeordner kann nicht angelegt werden: %s (%s)\n",
+                         options.OutputDir.c_str(), SystemErrorText(err).c_str());
             return ExitError;
         }
         struct stat st;

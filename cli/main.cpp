@@ -15,9 +15,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +39,14 @@ bool OutputLeftInPipe()
     int unread = 0;
     return ::poll(&out, 1, 0) == 1 && (out.revents & POLLERR) && ::ioctl(STDOUT_FILENO, FIONREAD, &unread) == 0 &&
            unread > 0;
+}
+
+// A line on stderr, in one write. The program uses C's streams only: setting
+// up C++'s costs a call on a small file a tenth of its time.
+void ErrorLine(const std::string& text)
+{
+    const std::string line = text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 // "1 Datei", "2 Dateien".
@@ -73,7 +81,7 @@ public:
         FLastStatus = text;
         FProgress.Clear();
         if (FStatusToStdout) Print(text + "\n");
-        else std::cerr << text << std::endl;
+        else ErrorLine(text);
     }
 
     bool AskUnknownVersion() override
@@ -81,11 +89,12 @@ public:
         FProgress.Clear();
         if (FOptions.Mode != TAnswerMode::Ask) return FOptions.Mode == TAnswerMode::Yes;
         if (!::isatty(STDIN_FILENO)) return false;
-        std::cerr << carve::UnsupportedVersionQuestion << " [j/n] " << std::flush;
-        std::string line;
-        const bool answered = (bool)std::getline(std::cin, line);
+        std::fprintf(stderr, "%s [j/n] ", carve::UnsupportedVersionQuestion);
+        // The answer is the line's first character; the rest of the line goes.
+        const int answer = std::fgetc(stdin);
+        for (int c = answer; c != '\n' && c != EOF;) c = std::fgetc(stdin);
         CheckStop();
-        return answered && !line.empty() && std::strchr("jJyY", line[0]);
+        return answer == 'j' || answer == 'J' || answer == 'y' || answer == 'Y';
     }
 
     void Found(const TVideo& video) override
@@ -120,7 +129,7 @@ public:
     void Error(const std::string& text)
     {
         FProgress.Clear();
-        std::cerr << text << std::endl;
+        ErrorLine(text);
     }
 
     // A closing line, where the status lines go.
@@ -128,7 +137,7 @@ public:
     {
         FProgress.Clear();
         if (FStatusToStdout) Print(text + "\n");
-        else std::cerr << text << std::endl;
+        else ErrorLine(text);
     }
 
     // The JSON document, once, with whatever was found. False when stdout
@@ -140,8 +149,7 @@ public:
         if (FOptions.Json) Print(JsonDocument(FVideos, FOptions.Hash, FOptions.Unique));
         if (StopSignal() == SIGPIPE || OutputLeftInPipe()) std::exit(128 + SIGPIPE);
         if (FOutputError == 0) return true;
-        std::cerr << "Ausgabe kann nicht geschrieben werden: Standardausgabe (" << SystemErrorText(FOutputError)
-                  << ")" << std::endl;
+        ErrorLine("Ausgabe kann nicht geschrieben werden: Standardausgabe (" + SystemErrorText(FOutputError) + ")");
         return false;
     }
 
@@ -154,8 +162,9 @@ private:
     {
         if (FOutputError != 0 || StopSignal() == SIGPIPE) return;
         errno = 0;
-        std::cout << text << std::flush;
-        if (!std::cout && errno != EPIPE) FOutputError = errno != 0 ? errno : EIO;
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        if (std::ferror(stdout) && errno != EPIPE) FOutputError = errno != 0 ? errno : EIO;
     }
 
     bool FStatusToStdout;
