@@ -2,7 +2,7 @@
 
 #include "Extractor.h"
 
-#include <iostream>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -42,7 +42,7 @@ const char* const Usage =
 
 int UsageError(const std::string& message)
 {
-    std::cerr << "reeltrawl-cli: " << message << "\n" << Usage;
+    std::fprintf(stderr, "reeltrawl-cli: %s\n%s", message.c_str(), Usage);
     return ExitUsage;
 }
 
@@ -62,8 +62,8 @@ int ParseArguments(int argc, char** argv, TOptions& options)
         const std::string arg = argv[i];
         if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") options.Files.push_back(arg);
         else if (arg == "--") onlyFiles = true;
-        else if (arg == "--help") { std::cout << Usage; return ExitOk; }
-        else if (arg == "--version") { std::cout << "reeltrawl-cli " << REELTRAWL_VERSION << "\n"; return ExitOk; }
+        else if (arg == "--help") { std::fputs(Usage, stdout); return ExitOk; }
+        else if (arg == "--version") { std::puts("reeltrawl-cli " REELTRAWL_VERSION); return ExitOk; }
         else if (arg == "--yes") yes = true;
         else if (arg == "--no") no = true;
         else if (arg == "--exact") options.Exact = true;
