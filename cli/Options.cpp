@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "Extractor.h"
+#include "VersionText.h"
 
 #include <iostream>
 #include <sys/stat.h>
@@ -63,7 +64,7 @@ int ParseArguments(int argc, char** argv, TOptions& options)
         if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") options.Files.push_back(arg);
         else if (arg == "--") onlyFiles = true;
         else if (arg == "--help") { std::cout << Usage; return ExitOk; }
-        else if (arg == "--version") { std::cout << "reeltrawl-cli " << REELTRAWL_VERSION << "\n"; return ExitOk; }
+        else if (arg == "--version") { std::cout << VersionText("reeltrawl-cli", REELTRAWL_VERSION); return ExitOk; }
         else if (arg == "--yes") yes = true;
         else if (arg == "--no") no = true;
         else if (arg == "--exact") options.Exact = true;

@@ -548,7 +548,7 @@ TEST(ViewerOptions, AnswerLikeTheOtherProgramsWithoutAWindow)
         QString Out; // the start of what is printed on stdout, or of stderr for Exit 2
     } cases[] = {
         {{"--help"}, 0, "Aufruf: reeltrawl-view [--offset N [--length M]] [DATEI]\n"},
-        {{"--version"}, 0, "reeltrawl-view " REELTRAWL_VERSION "\n"},
+        {{"--version"}, 0, "reeltrawl-view " REELTRAWL_VERSION "\nLizenz: GPL-3.0-or-later"},
         {{"--bogus"}, 2, "reeltrawl-view: unbekannte Option --bogus\nAufruf:"},
         {{"--length", "4", "file"}, 2, "reeltrawl-view: --length ohne --offset\n"},
         {{"a", "b"}, 2, "reeltrawl-view: nur eine Datei\n"},
