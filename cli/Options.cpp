@@ -3,7 +3,7 @@
 #include "Extractor.h"
 #include "VersionText.h"
 
-#include <iostream>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -43,7 +43,7 @@ const char* const Usage =
 
 int UsageError(const std::string& message)
 {
-    std::cerr << "reeltrawl-cli: " << message << "\n" << Usage;
+    std::fprintf(stderr, "reeltrawl-cli: %s\n%s", message.c_str(), Usage);
     return ExitUsage;
 }
 
@@ -63,8 +63,8 @@ int ParseArguments(int argc, char** argv, TOptions& options)
         const std::string arg = argv[i];
         if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") options.Files.push_back(arg);
         else if (arg == "--") onlyFiles = true;
-        else if (arg == "--help") { std::cout << Usage; return ExitOk; }
-        else if (arg == "--version") { std::cout << VersionText("reeltrawl-cli", REELTRAWL_VERSION); return ExitOk; }
+        else if (arg == "--help") { std::fputs(Usage, stdout); return ExitOk; }
+        else if (arg == "--version") { std::fputs(VersionText("reeltrawl-cli", REELTRAWL_VERSION).c_str(), stdout); return ExitOk; }
         else if (arg == "--yes") yes = true;
         else if (arg == "--no") no = true;
         else if (arg == "--exact") options.Exact = true;

@@ -14,8 +14,7 @@
 #include "Video.h"
 
 #include <cerrno>
-#include <cstring>
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,14 @@ namespace {
 void CheckStop()
 {
     if (int signal = StopSignal()) throw TCarveStopped(signal);
+}
+
+// A line on stderr, in one write. The program uses C's streams only: setting
+// up C++'s costs a call on a small file a tenth of its time.
+void ErrorLine(const std::string& text)
+{
+    const std::string line = text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 // "1 Datei", "2 Dateien".
@@ -63,7 +70,7 @@ public:
         FLastStatus = text;
         FProgress.Clear();
         if (FStatusToStdout) Print(text + "\n");
-        else std::cerr << text << std::endl;
+        else ErrorLine(text);
     }
 
     bool AskUnknownVersion() override
@@ -71,11 +78,12 @@ public:
         FProgress.Clear();
         if (FOptions.Mode != TAnswerMode::Ask) return FOptions.Mode == TAnswerMode::Yes;
         if (!::isatty(STDIN_FILENO)) return false;
-        std::cerr << carve::UnsupportedVersionQuestion << " [j/n] " << std::flush;
-        std::string line;
-        const bool answered = (bool)std::getline(std::cin, line);
+        std::fprintf(stderr, "%s [j/n] ", carve::UnsupportedVersionQuestion);
+        // The answer is the line's first character; the rest of the line goes.
+        const int answer = std::fgetc(stdin);
+        for (int c = answer; c != '\n' && c != EOF;) c = std::fgetc(stdin);
         CheckStop();
-        return answered && !line.empty() && std::strchr("jJyY", line[0]);
+        return answer == 'j' || answer == 'J' || answer == 'y' || answer == 'Y';
     }
 
     void Found(const TVideo& video) override
@@ -110,7 +118,7 @@ public:
     void Error(const std::string& text)
     {
         FProgress.Clear();
-        std::cerr << text << std::endl;
+        ErrorLine(text);
     }
 
     // A closing line, where the status lines go.
@@ -118,7 +126,7 @@ public:
     {
         FProgress.Clear();
         if (FStatusToStdout) Print(text + "\n");
-        else std::cerr << text << std::endl;
+        else ErrorLine(text);
     }
 
     // The JSON document, once, with whatever was found. False when stdout
@@ -128,8 +136,7 @@ public:
         FProgress.Clear();
         if (FOptions.Json) Print(JsonDocument(FVideos, FOptions.Hash, FOptions.Unique));
         if (FOutputError == 0) return true;
-        std::cerr << "Ausgabe kann nicht geschrieben werden: Standardausgabe (" << SystemErrorText(FOutputError)
-                  << ")" << std::endl;
+        ErrorLine("Ausgabe kann nicht geschrieben werden: Standardausgabe (" + SystemErrorText(FOutputError) + ")");
         return false;
     }
 
@@ -140,9 +147,10 @@ private:
     {
         if (FOutputError != 0) return;
         errno = 0;
-        std::cout << text << std::flush;
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
         // A reader gone (EPIPE) is SIGPIPE's stop, not an error.
-        if (!std::cout && errno != EPIPE) FOutputError = errno != 0 ? errno : EIO;
+        if (std::ferror(stdout) && errno != EPIPE) FOutputError = errno != 0 ? errno : EIO;
     }
 
     bool FStatusToStdout;
@@ -188,7 +196,7 @@ int main(int argc, char** argv)
         engine.Inputs = files.Paths;
         engine.Hash = options.Hash;
         engine.Unique = options.Unique;
-        engine.FirstTrack = lock && !options.Overwrite ? lock->HighestTrackNumber() + 1 : 1;
+        engine.FirstTrack = lock && !options.Overwrite ? (int64_t)lock->HighestTrackNumber() + 1 : 1;
         TExtractor extractor(engine, listener);
         int read = 0, unreadable = (int)files.Unreadable.size();
         int64_t done = 0;
