@@ -14,16 +14,31 @@
 #include "Video.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
 void CheckStop()
 {
     if (int signal = StopSignal()) throw TCarveStopped(signal);
+}
+
+// Whether stdout is a pipe whose reader has gone with output still unread:
+// output lost as much as by a failed write.
+bool OutputLeftInPipe()
+{
+    pollfd out = {STDOUT_FILENO, 0, 0};
+    int unread = 0;
+    return ::poll(&out, 1, 0) == 1 && (out.revents & POLLERR) && ::ioctl(STDOUT_FILENO, FIONREAD, &unread) == 0 &&
+           unread > 0;
 }
 
 // A line on stderr, in one write. The program uses C's streams only: setting
@@ -53,18 +68,14 @@ public:
     void StartFile(const std::string& file, int64_t done, int64_t total)
     {
         FFile = file;
-        FOpened = false;
         FCallDone = done;
         FCallTotal = total;
     }
     // Videos written, or listed when nothing is written.
     int Videos() const { return FVideoCount; }
-    // Whether the current file could be opened and read.
-    bool Opened() const { return FOpened; }
 
     void Status(const std::string& text) override
     {
-        if (text == carve::StartedText) FOpened = true;
         // Like a status line: a text shown again is no new line.
         if (text == FLastStatus) return;
         FLastStatus = text;
@@ -130,11 +141,13 @@ public:
     }
 
     // The JSON document, once, with whatever was found. False when stdout
-    // lost any of the output, which is then reported.
+    // lost any of the output, which is then reported. When the reader of
+    // stdout has gone, the program ends here as SIGPIPE would, silently.
     bool Finish()
     {
         FProgress.Clear();
         if (FOptions.Json) Print(JsonDocument(FVideos, FOptions.Hash, FOptions.Unique));
+        if (StopSignal() == SIGPIPE || OutputLeftInPipe()) std::exit(128 + SIGPIPE);
         if (FOutputError == 0) return true;
         ErrorLine("Ausgabe kann nicht geschrieben werden: Standardausgabe (" + SystemErrorText(FOutputError) + ")");
         return false;
@@ -142,21 +155,21 @@ public:
 
 private:
     const TOptions& FOptions;
-    // Writes to stdout at once; the first failure's reason is kept.
+    // Writes to stdout at once; the first failure's reason is kept. A reader
+    // gone (EPIPE) is no error: its SIGPIPE stops the run at the next check,
+    // and nothing more is written.
     void Print(const std::string& text)
     {
-        if (FOutputError != 0) return;
+        if (FOutputError != 0 || StopSignal() == SIGPIPE) return;
         errno = 0;
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
-        // A reader gone (EPIPE) is SIGPIPE's stop, not an error.
         if (std::ferror(stdout) && errno != EPIPE) FOutputError = errno != 0 ? errno : EIO;
     }
 
     bool FStatusToStdout;
     int FOutputError = 0;
     int FVideoCount = 0;
-    bool FOpened = false;
     int64_t FCallDone = 0, FCallTotal = 0;
     TProgressBar FProgress;
     std::string FFile, FListedFile, FLastStatus;
@@ -204,14 +217,16 @@ int main(int argc, char** argv)
             CheckStop();
             listener.StartFile(files.Paths[i], done, files.TotalSize);
             done += files.Sizes[i];
+            bool readable = true;
             try {
                 if (extractor.Run(files.Paths[i]) == TCutOutcome::Declined)
                     return listener.Finish() ? ExitDeclined : ExitError;
             } catch (const TCarveError& e) {
                 listener.Error(e.what());
                 failed = true;
+                readable = dynamic_cast<const TSourceError*>(&e) == nullptr;
             }
-            ++(listener.Opened() ? read : unreadable);
+            ++(readable ? read : unreadable);
         }
         if (options.Recursive)
             listener.Summary(Count(read, "Datei", "Dateien") + " gelesen, " + Count(listener.Videos(), "Video", "Videos") +
