@@ -44,7 +44,7 @@ TCutOutcome TExtractor::Run(const std::string& file)
     // how far everything before a position is done.
     std::function<void()> pump;
     const auto callPump = [&] { pump(); };
-    TCopier copier(source, FOptions.ReadSize, copying && parts > 1, wakeup, callPump);
+    TCopier copier(source, FOptions.CopySize, copying && parts > 1, wakeup, callPump);
     TCarver carver(source, FListener, target, FNextTrack, inputs, copier, wakeup, callPump);
     TCandidateScan scan(source, FOptions.Exact ? ExactCutSignatures() : SeedCutSignatures(), parts,
                         FOptions.ReadSize, wakeup, callPump, [&] { copier.AddWorker(); });
