@@ -57,7 +57,7 @@ TCutOutcome TExtractor::Run(const std::string& file)
 
     TCutOutcome outcome = TCutOutcome::Done;
     try {
-        if (FOptions.Exact) ExactCut(scan, source, carver);
+        if (FOptions.Exact) ExactCut(scan, source, carver, callPump);
         else outcome = SeedCut(scan, source, carver, FListener);
         carver.Drain();
     } catch (const TCarveError&) {
