@@ -1,6 +1,7 @@
 #include "SmackerFormat.h"
 
 #include "ByteReader.h"
+#include "FactText.h"
 #include "HeaderFields.h"
 #include "LittleEndian.h"
 #include "PictureLimits.h"
@@ -121,7 +122,7 @@ TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* bytes, 
 THeaderField FrameSizeField(int64_t frame, int64_t at, uint32_t value)
 {
     return NumberField("Frame-Größe " + std::to_string(frame), at, 4, value,
-                       std::to_string(value & SizeMask) + " Bytes" + (value & 1 ? ", Schlüsselbild" : ""));
+                       ByteCountText(value & SizeMask) + (value & 1 ? ", Schlüsselbild" : ""));
 }
 
 // The sample rate in the low 24 bits, the kind of audio in the top ones.

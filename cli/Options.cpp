@@ -2,6 +2,7 @@
 
 #include "CarveError.h"
 #include "Extractor.h"
+#include "VersionText.h"
 #include "VideoFormat.h"
 
 #include <cerrno>
@@ -81,7 +82,7 @@ int ParseArguments(int argc, char** argv, TOptions& options)
         if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") options.Files.push_back(arg);
         else if (arg == "--") onlyFiles = true;
         else if (arg == "--help") { std::fputs(Usage().c_str(), stdout); return ExitOk; }
-        else if (arg == "--version") { std::puts("reeltrawl-cli " REELTRAWL_VERSION); return ExitOk; }
+        else if (arg == "--version") { std::fputs(VersionText("reeltrawl-cli", REELTRAWL_VERSION).c_str(), stdout); return ExitOk; }
         else if (arg == "--yes") yes = true;
         else if (arg == "--no") no = true;
         else if (arg == "--exact") options.Exact = true;

@@ -312,7 +312,7 @@ TEST_F(CliTest, UsageHelpAndVersion)
     EXPECT_EQ(Entries(Dir.File("new/sub")), std::vector<std::string>{"Track001.bik"});
     const TCliResult version = RunCli({"--version"});
     EXPECT_EQ(version.Code, 0);
-    EXPECT_EQ(version.Out, "reeltrawl-cli 1.1.0.3\n");
+    EXPECT_EQ(version.Out.rfind("reeltrawl-cli 1.1.0.3\nLizenz: GPL-3.0-or-later", 0), 0u);
 }
 
 // The output is never the input: run on a Track file in its own folder,
