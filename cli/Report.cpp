@@ -1,8 +1,7 @@
 #include "Report.h"
 
-#include "HeaderFields.h"
+#include "FactText.h"
 
-#include <cinttypes>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -13,17 +12,18 @@ struct TColumn {
     int Width;
     bool Right;
 };
-const TColumn Columns[] = {{"Nr.", 5, true},    {"Offset (hex)", 14, true}, {"Offset (dez)", 14, true},
-                           {"Signatur", 10, false}, {"Länge", 12, true},    {"Frames", 9, true},
-                           {"Bild", 11, false},  {"Bilder/s", 9, true},     {"Dauer", 10, true},
-                           {"Audio", 7, true},   {"Header", 0, false}};
+
+// Wide enough for a video of gigabytes in a container of terabytes, a
+// picture of 7680 × 4800 and an hour's duration.
+constexpr int Widths[FactColumnCount] = {5, 12, 19, 8, 11, 9, 8, 9, 9, 0};
 // With hashes, before the header's verdict: the first 16 hex digits.
 const TColumn HashColumn = {"SHA-256", 16, false};
 constexpr size_t ShortHash = 16;
 
 std::vector<TColumn> TableColumns(bool hash)
 {
-    std::vector<TColumn> columns(std::begin(Columns), std::end(Columns));
+    std::vector<TColumn> columns;
+    for (int c = 0; c < FactColumnCount; ++c) columns.push_back({FactHeads[c], Widths[c], FactRightAligned(c)});
     if (hash) columns.insert(columns.end() - 1, HashColumn);
     return columns;
 }
@@ -92,12 +92,6 @@ std::string EscapedBytes(const std::string& name)
     return valid ? std::string() : escaped;
 }
 
-std::string Hex(int64_t value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%08" PRIx64, (uint64_t)value);
-    return text;
-}
 } // namespace
 
 std::string ListHeading(bool hash)
@@ -109,19 +103,8 @@ std::string ListHeading(bool hash)
 
 std::string ListRow(const TVideo& video, bool hash)
 {
-    const TVideoHeader& h = video.Header;
-    // An invalid header's fields are mostly noise: only the reason is shown.
-    const auto fact = [&](const std::string& text) { return h.Valid ? text : "-"; };
-    std::string verdict = h.Valid ? "gültig" : "ungültig: " + h.Problem;
-    if (video.DuplicateOf > 0) verdict += ", gleich Nr. " + std::to_string(video.DuplicateOf);
-    std::vector<std::string> cells = {video.Number > 0 ? std::to_string(video.Number) : "-", Hex(video.Offset),
-                                      std::to_string(video.Offset), h.Signature, std::to_string(video.Length),
-                                      fact(std::to_string(h.Frames)),
-                                      fact(std::to_string(h.Width) + "×" + std::to_string(h.Height)),
-                                      fact(Decimal((double)h.FpsNum / h.FpsDen, 2)),
-                                      fact(Decimal(h.Duration(), 2) + " s"), fact(std::to_string(h.AudioTracks)),
-                                      verdict};
-    if (hash) cells.insert(cells.end() - 1, video.Sha256.empty() ? "-" : video.Sha256.substr(0, ShortHash));
+    std::vector<std::string> cells = FactCells(video);
+    if (hash) cells.insert(cells.end() - 1, video.Sha256.empty() ? NoFact : video.Sha256.substr(0, ShortHash));
     return Line(cells, hash);
 }
 

@@ -3,6 +3,7 @@
 #include "BinkMaker.h"
 #include "SmackerMaker.h"
 #include "CarveFiles.h"
+#include "FactText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@
 #include <QProcess>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +76,28 @@ protected:
         fs::remove_all(Out);
         fs::create_directory(Out);
     }
+    // A sparse file of 4 GiB whose first video ends at 256 MiB: its copy
+    // begins while the search goes on, and takes a while.
+    std::string LongVideos(const std::string& name = "big.bin") const
+    {
+        const std::string big = Dir.File(name);
+        WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
+        EXPECT_EQ(::truncate(big.c_str(), 4ll << 30), 0);
+        FILE* f = std::fopen(big.c_str(), "r+b");
+        std::fseek(f, 256 << 20, SEEK_SET);
+        std::fwrite("BIKi", 1, 4, f);
+        std::fclose(f);
+        return big;
+    }
+    // Until process writes a Track file into Out (unnamed until complete).
+    bool WaitForTrackWriting(const QProcess& process) const
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (UnnamedFileSize(process.processId(), Out) <= 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return UnnamedFileSize(process.processId(), Out) > 0;
+    }
+
     TempDir Dir;
     const std::string Out = Dir.File("out");
 };
@@ -206,15 +231,12 @@ TEST_F(CliTest, ExactListAndJson)
     }();
     ASSERT_EQ(lines.size(), 5u) << r.Out;
     EXPECT_EQ(lines[0], file + ":");
-    EXPECT_EQ(lines[1], "  Nr.    Offset (hex)    Offset (dez)  Signatur           Länge     Frames  Bild          "
-                        "Bilder/s       Dauer    Audio  Header");
-    char row[256];
-    std::snprintf(row, sizeof row,
-                  "    1      0x00001000            4096  BIKi        %12zu         50  640×480          30,00  "
-                  "    1,67 s        1  gültig",
-                  first.size());
-    EXPECT_EQ(lines[2], row);
-    EXPECT_NE(lines[3].find("-  "), std::string::npos);
+    EXPECT_EQ(lines[1], "  Nr.        Offset                Länge  Signatur  Bild            Frames  Bilder/s      Dauer  "
+                        "Tonspuren  Urteil");
+    const std::string length = GroupedNumber((int64_t)first.size()) + " Bytes";
+    EXPECT_EQ(lines[2], "    1        0x1000  " + std::string(19 - length.size(), ' ') + length +
+                            "  BIKi      640 × 480           50     30,00      1,7 s          1  gültig");
+    EXPECT_NE(lines[3].find("BIKi      –  "), std::string::npos);
     EXPECT_NE(lines[3].find("ungültig: Frames nicht zwischen 1 und 1000000"), std::string::npos);
     EXPECT_EQ(lines[4].rfind("    2  ", 0), 0u);
 
@@ -273,7 +295,8 @@ TEST_F(CliTest, UsageHelpAndVersion)
 {
     const std::string file = Dir.Write("c.bin", WithSignatures(3000, {{0, "BIKi"}}));
     const std::vector<std::vector<std::string>> wrong = {
-        {}, {"--yes", "--no", file}, {"--bogus", file}, {"--output-dir", Dir.File("missing"), file}, {"--output-dir"}};
+        {}, {"--yes", "--no", file}, {"--bogus", file}, {"--output-dir", file, file}, {"--output-dir", file + "/x", file},
+        {"--output-dir"}};
     for (const auto& args : wrong) {
         const TCliResult r = RunCli(args);
         EXPECT_EQ(r.Code, 2);
@@ -283,9 +306,13 @@ TEST_F(CliTest, UsageHelpAndVersion)
     const TCliResult help = RunCli({"--help"});
     EXPECT_EQ(help.Code, 0);
     EXPECT_EQ(help.Out.rfind("Aufruf: reeltrawl-cli [OPTION...] DATEI...\n", 0), 0u);
+    EXPECT_NE(help.Out.find("Formate: Bink (BIK, KB2), Smacker (SMK2, SMK4)"), std::string::npos);
+    // A missing output folder is made, with its parents.
+    EXPECT_EQ(RunCli({"--output-dir", Dir.File("new/sub"), file}).Code, 0);
+    EXPECT_EQ(Entries(Dir.File("new/sub")), std::vector<std::string>{"Track001.bik"});
     const TCliResult version = RunCli({"--version"});
     EXPECT_EQ(version.Code, 0);
-    EXPECT_EQ(version.Out, "reeltrawl-cli 1.1.0.3\n");
+    EXPECT_EQ(version.Out.rfind("reeltrawl-cli 1.1.0.3\nLizenz: GPL-3.0-or-later", 0), 0u);
 }
 
 // The output is never the input: run on a Track file in its own folder,
@@ -305,19 +332,14 @@ TEST_F(CliTest, RefusesToOverwriteTheChosenFile)
 // signal, leaving neither the Track file nor its temporary file.
 TEST_F(CliTest, SignalsEndTheRunCleanly)
 {
-    const std::string big = Dir.File("big.bin");
-    WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
-    ASSERT_EQ(::truncate(big.c_str(), 4ll << 30), 0); // sparse: one video running 4 GiB
+    const std::string big = LongVideos();
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
         SCOPED_TRACE(signal);
         ClearOut();
         QProcess process;
         Start(process, {"--output-dir", Out, big}, {});
         // Wait until the Track file is being written.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (Entries(Out).empty() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(Entries(Out).size(), 1u);
+        ASSERT_TRUE(WaitForTrackWriting(process));
         ::kill((pid_t)process.processId(), signal);
         const TCliResult r = Finish(process);
         EXPECT_EQ(r.Code, 128 + signal);
@@ -329,21 +351,10 @@ TEST_F(CliTest, SignalsEndTheRunCleanly)
 // once with 130, leaving nothing behind.
 TEST_F(CliTest, StopWhileEveryThreadWorks)
 {
-    const std::string big = Dir.File("big.bin");
-    WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
-    ASSERT_EQ(::truncate(big.c_str(), 4ll << 30), 0); // sparse
-    {
-        FILE* f = std::fopen(big.c_str(), "r+b");
-        std::fseek(f, 1 << 30, SEEK_SET); // ends the first video: its copy begins while the search goes on
-        std::fwrite("BIKi", 1, 4, f);
-        std::fclose(f);
-    }
+    const std::string big = LongVideos();
     QProcess process;
     Start(process, {"--threads", "2", "--output-dir", Out, big}, {});
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Entries(Out).empty() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(Entries(Out).size(), 1u);
+    ASSERT_TRUE(WaitForTrackWriting(process));
     const auto stopped = std::chrono::steady_clock::now();
     ::kill((pid_t)process.processId(), SIGINT);
     const TCliResult r = Finish(process);
@@ -471,4 +482,222 @@ TEST_F(CliTest, NumbersOnAndWaitsForTheLock)
     EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(r.Err, "Der Ausgabeordner " + Out + "/ wird von einem anderen Aufruf benutzt: warte, bis er frei ist...\n");
     EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track001.bik", "Track002.bik"}));
+}
+
+// A disk that fills: the Track files after the run are the same with 1, 2
+// and 8 threads, written in number order up to the first that does not fit;
+// and a duplicate (--unique) takes no room, not even for a moment.
+TEST_F(CliTest, FullDiskGivesTheSameTracksAtEveryThreadCount)
+{
+    TSmallDisk disk(8 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "no right to mount a small file system";
+    TBinkSpec spec;
+    spec.Frames = 1000;
+    spec.FrameBytes = 3000; // 3 MB: two fit
+    std::vector<Bytes> distinct;
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+        spec.Seed = seed;
+        distinct.push_back(MakeBink(spec));
+    }
+    spec.FrameBytes = 4500; // 4.5 MB: one fits, and no second copy beside it
+    const Bytes one = MakeBink(spec);
+    const std::string distinctFile = Dir.Write("distinct.dat", Concat(distinct));
+    const std::string sameFile = Dir.Write("same.dat", Concat({one, one, one, one}));
+    const std::string out = disk.Path();
+    const auto clear = [&] {
+        for (const std::string& name : Entries(out)) fs::remove(out + "/" + name);
+    };
+    for (const char* threads : {"1", "2", "8"}) {
+        SCOPED_TRACE(threads);
+        clear();
+        TCliResult r = RunCli({"--exact", "--threads", threads, "--output-dir", out, distinctFile});
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_EQ(r.Err, "Track-Datei kann nicht geschrieben werden: " + out + "/Track003.bik (Zu wenig Speicherplatz)\n");
+        ASSERT_EQ(Entries(out), (std::vector<std::string>{"Track001.bik", "Track002.bik"}));
+        EXPECT_EQ(ReadAll(out + "/Track002.bik"), distinct[1]);
+
+        clear();
+        r = RunCli({"--exact", "--unique", "--threads", threads, "--output-dir", out, sameFile});
+        EXPECT_EQ(r.Code, 0) << r.Err;
+        EXPECT_EQ(Entries(out), std::vector<std::string>{"Track001.bik"});
+        EXPECT_EQ(ReadAll(out + "/Track001.bik"), one);
+        const std::string duplicate = "gleicht Nr. 1 (" + out + "/Track001.bik): nicht noch einmal geschrieben";
+        size_t duplicates = 0;
+        for (size_t at = 0; (at = r.Out.find(duplicate, at)) != std::string::npos; at += duplicate.size()) ++duplicates;
+        EXPECT_EQ(duplicates, 3u);
+    }
+}
+
+// The numbering ends at Track2147483647 with an error; it never wraps.
+TEST_F(CliTest, LastTrackNumber)
+{
+    const std::string file = Dir.Write("c.bin", WithSignatures(8000, {{0, "BIKi"}, {4000, "BIKi"}}));
+    Dir.Write("out/Track2147483646.bik", {1});
+    const std::string error = "Keine Track-Nummer mehr frei: Track2147483647 ist die letzte, nichts geschrieben\n";
+    TCliResult r = RunCli({"--output-dir", Out, file});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, error);
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track2147483646.bik", "Track2147483647.bik"}));
+    r = RunCli({"--json", "--output-dir", Out, file});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Out, "[]\n");
+    EXPECT_EQ(Entries(Out).size(), 2u);
+}
+
+// Killed outright while it writes, a run leaves nothing: the Track file has
+// no name before it is complete. Where a file system has no unnamed files,
+// the hidden file a killed run left goes with the next run that takes the
+// folder; a living process's is kept.
+TEST_F(CliTest, KillLeavesNothingBehind)
+{
+    const std::string big = LongVideos();
+    QProcess process;
+    Start(process, {"--output-dir", Out, big}, {});
+    ASSERT_TRUE(WaitForTrackWriting(process));
+    const int64_t killed = process.processId();
+    ::kill((pid_t)killed, SIGKILL);
+    Finish(process);
+    EXPECT_TRUE(Entries(Out).empty());
+
+    const std::string gone = ".reeltrawl." + std::to_string(killed) + ".0.tmp";
+    const std::string living = ".reeltrawl." + std::to_string(::getpid()) + ".0.tmp";
+    for (const std::string& name : {gone, living, std::string(".reeltrawl.x.0.tmp")}) Dir.Write("out/" + name, {1});
+    EXPECT_EQ(RunCli({"--output-dir", Out, Dir.Write("c.bin", WithSignatures(3000, {{0, "BIKi"}}))}).Code, 0);
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{".reeltrawl." + std::to_string(::getpid()) + ".0.tmp",
+                                                      ".reeltrawl.x.0.tmp", "Track001.bik"}));
+}
+
+namespace {
+// Runs the program with stdout into a pipe whose reader takes the first
+// keep bytes and goes away (at once when keep is 0, before the program
+// starts); the exit status (-1 when not a normal exit) and stderr's text.
+TCliResult RunForReaderThatGoes(const std::vector<std::string>& args, size_t keep, const std::string& errFile)
+{
+    int pipe[2];
+    EXPECT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    if (keep == 0) ::close(pipe[0]);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
+    std::vector<std::string> all = {REELTRAWL_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    EXPECT_EQ(::posix_spawn(&pid, REELTRAWL_CLI, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    ::close(err);
+    if (keep > 0) {
+        std::vector<char> taken(keep);
+        for (size_t got = 0; got < keep;) {
+            const ssize_t n = ::read(pipe[0], taken.data() + got, keep - got);
+            if (n <= 0) break;
+            got += (size_t)n;
+        }
+        ::close(pipe[0]);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const Bytes text = ReadAll(errFile);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", std::string(text.begin(), text.end())};
+}
+} // namespace
+
+// A reader that goes away (| head, | true) ends the program as SIGPIPE
+// does: status 141, and no message, whatever was being written.
+TEST_F(CliTest, ReaderGoneEndsAsSigpipe)
+{
+    // Candidates enough that the table and the JSON document overfill a pipe.
+    std::vector<std::pair<int, std::string>> stray;
+    for (int at = 0; at < 3000000; at += 2000) stray.push_back({at, "BIKi"});
+    const std::string many = Dir.Write("many.bin", WithSignatures(3000000, stray));
+    const std::string one = Dir.Write("one.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    const std::vector<std::pair<std::vector<std::string>, size_t>> cases = {
+        {{"--exact", "--list", "--json", many}, 100}, // | head -c 100
+        {{"--exact", "--list", many}, 1000},
+        {{"--list", one}, 0}, // | true
+        {{"--output-dir", Out, one}, 0},
+    };
+    for (const auto& [args, keep] : cases) {
+        SCOPED_TRACE(args[args.size() - 2]);
+        const TCliResult r = RunForReaderThatGoes(args, keep, Dir.File("err.txt"));
+        EXPECT_EQ(r.Code, 128 + SIGPIPE);
+        EXPECT_EQ(r.Err.find("Ausgabe"), std::string::npos) << r.Err;
+        EXPECT_TRUE(Entries(Out).empty());
+    }
+}
+
+// A file that becomes shorter during its run is named and counted as not
+// readable; the run goes on with the next file.
+TEST_F(CliTest, FileShrinkingDuringItsRunIsNotReadable)
+{
+    fs::create_directory(Dir.File("game"));
+    const std::string big = LongVideos("game/a.bin");
+    Dir.Write("game/b.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    QProcess process;
+    Start(process, {"-r", "--output-dir", Out, Dir.File("game")}, {});
+    ASSERT_TRUE(WaitForTrackWriting(process));
+    ASSERT_EQ(::truncate(big.c_str(), 1 << 20), 0);
+    const TCliResult r = Finish(process);
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, "Datei kann nicht gelesen werden: " + big + " (während des Laufs kürzer geworden)\n");
+    EXPECT_EQ(r.Out.substr(r.Out.rfind('\n', r.Out.size() - 2) + 1),
+              "1 Datei gelesen, 1 Video geschrieben, 1 Datei nicht lesbar\n");
+    EXPECT_EQ(Entries(Out), std::vector<std::string>{"Track002.bik"}); // the failed copy used up its number
+}
+
+// -r walks a tree of any depth with a few descriptors: 1,100 folders deep
+// under a limit of 64 open files.
+TEST_F(CliTest, DeepTreeUnderLowFileLimit)
+{
+    std::string deep = Dir.File("game");
+    fs::create_directory(deep);
+    for (int level = 0; level < 1100; ++level) ASSERT_EQ(::mkdir((deep += "/d").c_str(), 0755), 0);
+    Dir.Write("game/a.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    WriteAll(deep + "/z.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    QProcess process;
+    process.setProgram("/bin/sh");
+    process.setArguments({"-c", "ulimit -n 64 && exec \"$0\" \"$@\"", REELTRAWL_CLI, "-r", "--list",
+                          QString::fromStdString(Dir.File("game"))});
+    process.start();
+    const TCliResult r = Finish(process);
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find(deep + "/z.bin:\n"), std::string::npos);
+    EXPECT_EQ(r.Err.substr(r.Err.rfind('\n', r.Err.size() - 2) + 1),
+              "2 Dateien gelesen, 2 Videos gefunden, 0 Dateien nicht lesbar\n");
+}
+
+// Ctrl+C during the header checks of hostile candidates acts at once: 400
+// Smacker headers, each with a table of 16,000,000 frame sizes whose sum
+// passes the end of the file only 60 MB on, all in the first window.
+TEST_F(CliTest, StopDuringLongHeaderChecks)
+{
+    Bytes header(104, 0);
+    std::copy_n("SMK2", 4, header.begin());
+    PutU32(header, 4, 320);
+    PutU32(header, 8, 200);
+    PutU32(header, 12, 16000000);
+    PutU32(header, 16, 100);
+    Bytes headers;
+    for (int i = 0; i < 400; ++i) headers.insert(headers.end(), header.begin(), header.end());
+    const std::string file = Dir.Write("hostile.bin", headers);
+    ASSERT_EQ(::truncate(file.c_str(), 100 << 20), 0); // sparse
+    FILE* f = std::fopen(file.c_str(), "r+b");
+    std::fseek(f, 60 << 20, SEEK_SET);
+    std::fwrite("\xff\xff\xff\xff\xff\xff\xff\xff", 1, 8, f);
+    std::fclose(f);
+
+    QProcess process;
+    Start(process, {"--exact", "--list", file}, {});
+    while (process.readAllStandardError().isEmpty()) process.waitForReadyRead(1000); // started
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto stopped = std::chrono::steady_clock::now();
+    ::kill((pid_t)process.processId(), SIGINT);
+    const TCliResult r = Finish(process);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1500));
+    EXPECT_EQ(r.Code, 130);
 }

@@ -82,7 +82,7 @@ TEST_F(ProgramTest, Options)
         std::string Out, ErrStart;
     };
     const std::vector<TCase> cases = {
-        {{"--version"}, 0, "reeltrawl 1.1.0.3\n", ""},
+        {{"--version"}, 0, "reeltrawl 1.1.0.3\nLizenz: GPL-3.0-or-later", ""},
         {{"--bogus"}, 2, "", "reeltrawl: unbekannte Option --bogus\nAufruf: reeltrawl [DATEI]\n"},
         {{"a.bin", "b.bin"}, 2, "", "reeltrawl: nur eine Datei\nAufruf: reeltrawl [DATEI]\n"},
     };
@@ -90,7 +90,7 @@ TEST_F(ProgramTest, Options)
         SCOPED_TRACE(c.Args[0]);
         Start(c.Args);
         EXPECT_EQ(Finish(), c.Code);
-        EXPECT_EQ(Process.readAllStandardOutput().toStdString(), c.Out);
+        EXPECT_EQ(Process.readAllStandardOutput().toStdString().substr(0, c.Out.size()), c.Out);
         EXPECT_EQ(Process.readAllStandardError().toStdString().substr(0, c.ErrStart.size()), c.ErrStart);
     }
     Start({"--help"});
@@ -139,12 +139,7 @@ TEST_F(ProgramTest, SignalDuringARunOnTheEngineLeavesNothingHalfDone)
     const std::string file = Dir.File("huge.bin");
     WriteAll(file, {'B', 'I', 'K', 'i'});
     fs::resize_file(file, 3LL << 30);
-    const auto written = [&]() -> int64_t {
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(Dir.File("bin"), ec); !ec && it != fs::end(it); it.increment(ec))
-            if (it->path().extension() == ".tmp") return (int64_t)it->file_size(ec);
-        return 0;
-    };
+    const auto written = [&] { return UnnamedFileSize(Process.processId(), Dir.File("bin")); };
     Start({file});
     for (int i = 0; i < 60000 && written() <= 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GT(written(), 0);
