@@ -164,6 +164,7 @@ void THexEditor::ResetUndo()
     FRedo.Clear();
     FPieceUndo.clear();
     FPieceRedo.clear();
+    NotePieceDescription();
     if (OnStateChanged) OnStateChanged(this);
 }
 

@@ -167,7 +167,7 @@ public:
     void DeleteOneByte(bool backwards);
     bool IsByteChanged(int64_t pos) const;
     // The description of the newest entry's kind, "No Undo" when there is none.
-    const std::string& UndoDescription() const { return FJournal.Description(); }
+    const std::string& UndoDescription() const { return FPieces ? FPieceDescription : FJournal.Description(); }
     bool Modified() const { return FPieces ? FPieces->Modified() : FModified; }
     int UndoRecordCount() const { return FJournal.Count(); }
     const TMemoryStream* UndoStream() const { return FJournal.Stream(); }
@@ -188,7 +188,9 @@ public:
     // group and hard links (FileReplacement.h); raises an Exception naming
     // the file and the reason when it cannot. A document of pieces saved to
     // its own file writes only its changed runs when its size is unchanged.
-    void SaveToFile(const std::string& name);
+    void SaveToFile(const std::string& name) { SaveToFile(name, Size()); }
+    // Writes only the first length bytes (a viewer leaves out a placeholder byte of its own).
+    void SaveToFile(const std::string& name, int64_t length);
 
     // ---- keyboard ----
     void WMChar(uint8_t ch) override;
@@ -268,6 +270,7 @@ private:
     void KeepBesideJournal(TUndoKind kind, int64_t pos);
     void UndoPieces();
     void RedoPieces();
+    void NotePieceDescription();
     // Shows a document just loaded, created or opened: nothing to undo, cursor on the first byte.
     void ShowNewDocument(const std::string& docName);
     void RestoreUndoState(const TUndoState& state, const TMarkSnapshot& marks);
@@ -301,10 +304,14 @@ private:
     TRedoList FRedo;
     std::unique_ptr<TPieceDocument> FPieces;
     TReadWindow FPieceWindow;  // the drawing's window over the document of pieces
-    // The editor's state before each step of the document of pieces, and
-    // before and after each step undone.
-    std::vector<TUndoState> FPieceUndo;
-    std::vector<std::pair<TUndoState, TUndoState>> FPieceRedo;
+    // Each step of the document of pieces: its kind and the editor's state
+    // before it, and after it for a step undone.
+    struct TPieceStep {
+        TUndoKind Kind;
+        TUndoState Before, After;
+    };
+    std::vector<TPieceStep> FPieceUndo, FPieceRedo;
+    std::string FPieceDescription = "No Undo"; // of the newest step
     std::string FDocName = "---";
     std::array<int64_t, 10> FMarkers;
     int64_t FSelStart = -1;

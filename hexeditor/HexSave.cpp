@@ -8,16 +8,16 @@
 #include "FileReplacement.h"
 #include "Files.h"
 
-void THexEditor::SaveToFile(const std::string& name)
+void THexEditor::SaveToFile(const std::string& name, int64_t length)
 {
     try {
         THourGlass hourGlass(this);
         if (FPieces) {
-            FPieces->SaveAs(name);
+            FPieces->SaveAs(name, length);
         } else {
-            TFileReplacement file(name, DataSize());
+            TFileReplacement file(name, length);
             if (FDocument.WorkHandle() >= 0)
-                CopyFileData(FDocument.WorkHandle(), DataSize(), file.Handle(), nullptr, file.Overwrites());
+                CopyFileData(FDocument.WorkHandle(), length, file.Handle(), nullptr, file.Overwrites());
             file.Commit();
         }
     } catch (const EInOutError& e) {
@@ -28,8 +28,12 @@ void THexEditor::SaveToFile(const std::string& name)
     FModified = false;
     if (FPieces) {
         // A file written anew starts the document's history afresh.
-        if (!FPieces->CanUndo()) FPieceUndo.clear();
         if (!FPieces->CanRedo()) FPieceRedo.clear();
+        if (!FPieces->CanUndo()) {
+            FPieceUndo.clear();
+            // A byte kept past those saved stays what the newest edit appended.
+            if (length == Size()) NotePieceDescription();
+        }
         FPieceWindow.Drop();
         Invalidate();
     }

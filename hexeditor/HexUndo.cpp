@@ -47,8 +47,9 @@ bool THexEditor::MakePieceEdit(TUndoKind kind, int64_t pos, int64_t first, int64
         // A step of pieces changes only memory: it is made whole.
         change();
         FPieceWindow.Drop();
-        FPieceUndo.push_back(before);
+        FPieceUndo.push_back({kind, before, {}});
         FPieceRedo.clear();
+        NotePieceDescription();
         FModified = true;
     }
     PostStateChanged();

@@ -28,22 +28,30 @@ void THexEditor::KeepBesideJournal(TUndoKind kind, int64_t pos)
     FRedo.Clear();
 }
 
+void THexEditor::NotePieceDescription()
+{
+    FPieceDescription = FPieceUndo.empty() ? "No Undo" : UndoKindDescription(FPieceUndo.back().Kind);
+}
+
 void THexEditor::UndoPieces()
 {
-    const TUndoState before = FPieceUndo.back();
-    FPieceRedo.push_back({before, CurrentUndoState()});
+    TPieceStep step = FPieceUndo.back();
     FPieceUndo.pop_back();
+    step.After = CurrentUndoState();
+    FPieceRedo.push_back(step);
     FPieces->Undo();
-    RestoreUndoState(before, {});
+    NotePieceDescription();
+    RestoreUndoState(step.Before, {});
 }
 
 void THexEditor::RedoPieces()
 {
-    const auto [before, after] = FPieceRedo.back();
+    const TPieceStep step = FPieceRedo.back();
     FPieceRedo.pop_back();
     FPieces->Redo();
-    FPieceUndo.push_back(before);
-    RestoreUndoState(after, {});
+    FPieceUndo.push_back(step);
+    NotePieceDescription();
+    RestoreUndoState(step.After, {});
 }
 
 void THexEditor::Undo()

@@ -66,6 +66,7 @@ void TPieceDocument::ReadPiece(const TPiece& piece, int64_t offset, uint8_t* out
 
 void TPieceDocument::ReadBuffer(void* buffer, int64_t pos, int64_t count)
 {
+    if (count <= 0) return;
     auto* out = static_cast<uint8_t*>(buffer);
     // Past the end there is nothing to read; a reader of whole windows gets zeros there.
     const int64_t inside = std::max<int64_t>(0, std::min(count, FTable.Size() - pos));

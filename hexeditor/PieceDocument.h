@@ -39,24 +39,28 @@ public:
 
     const TPieceTable& Table() const { return FTable; }
 
-    // Saving (PieceSave.cpp). Writes the document to its file: with the size
-    // unchanged only the changed runs, in place and journalled
-    // (PatchJournal.h); else the file anew (FileReplacement.h). Raises
-    // EInOutError; the document stays as it was.
-    void Save();
-    // Writes the document to another file, which it then shows.
-    void SaveAs(const std::string& fileName);
+    // Saving (PieceSave.cpp). Writes the document's first length bytes to
+    // its file: with the size unchanged only the changed runs, in place and
+    // journalled (PatchJournal.h); else the file anew (FileReplacement.h),
+    // after which the document is the new file, with nothing to undo, and
+    // the bytes past length. Raises EInOutError; the document stays as it was.
+    void Save(int64_t length);
+    void Save() { Save(DataSize()); }
+    // The same to another file, or to its own; the document then shows that file.
+    void SaveAs(const std::string& fileName, int64_t length);
     // Whether another program changed the file since it was opened or last
     // saved: its size or modification time differs.
     bool ChangedOnDisk() const;
 
 private:
-    // The runs where the document's bytes are not the file's, at most
-    // limit bytes in all; false when there are more.
-    bool ChangedRuns(int64_t limit, std::vector<TPatchRun>& runs);
-    void WriteWhole(const std::string& fileName);
-    // Shows the file as it is now, with nothing to undo.
-    void Reopen(const std::string& fileName);
+    // The runs before length where the document's bytes are not the file's,
+    // at most limit bytes in all; false when there are more.
+    bool ChangedRuns(int64_t length, int64_t limit, std::vector<TPatchRun>& runs);
+    // Writes the file anew and shows it followed by the bytes past length.
+    void Rewrite(const std::string& fileName, int64_t length);
+    void WriteWhole(const std::string& fileName, int64_t length);
+    // Shows the file as it is now followed by the tail, with nothing to undo.
+    void Reopen(const std::string& fileName, const std::vector<uint8_t>& tail);
     void NoteFileState();
     // Appends bytes to the added buffer and returns the piece that reads them.
     TPiece Add(const void* data, int64_t count);

@@ -56,12 +56,13 @@ bool TPieceDocument::ChangedOnDisk() const
     return state.Size != FDiskSize || state.TimeNs != FDiskTimeNs;
 }
 
-bool TPieceDocument::ChangedRuns(int64_t limit, std::vector<TPatchRun>& runs)
+bool TPieceDocument::ChangedRuns(int64_t length, int64_t limit, std::vector<TPatchRun>& runs)
 {
     int64_t total = 0;
-    for (int i = 0; i < FTable.PieceCount(); ++i) {
-        const TPiece& piece = FTable.Piece(i);
+    for (int i = 0; i < FTable.PieceCount() && FTable.PieceStart(i) < length; ++i) {
         const int64_t pos = FTable.PieceStart(i);
+        TPiece piece = FTable.Piece(i);
+        piece.Length = std::min(piece.Length, length - pos);
         if (piece.Source == TPieceSource::File && piece.Start == pos) continue;
         total += piece.Length;
         if (total > limit) return false;
@@ -77,12 +78,11 @@ bool TPieceDocument::ChangedRuns(int64_t limit, std::vector<TPatchRun>& runs)
     return true;
 }
 
-void TPieceDocument::Save()
+void TPieceDocument::Save(int64_t length)
 {
     std::vector<TPatchRun> runs;
-    if (DataSize() != FFile->Size() || !ChangedRuns(InPlaceLimit, runs)) {
-        WriteWhole(FFileName);
-        Reopen(FFileName);
+    if (length != FFile->Size() || !ChangedRuns(length, InPlaceLimit, runs)) {
+        Rewrite(FFileName, length);
         return;
     }
     if (!runs.empty()) PatchFile(FFileName, runs);
@@ -98,21 +98,28 @@ void TPieceDocument::Save()
     NoteFileState();
 }
 
-void TPieceDocument::SaveAs(const std::string& fileName)
+void TPieceDocument::SaveAs(const std::string& fileName, int64_t length)
 {
     struct stat ours, theirs;
     if (::fstat(FFile->Handle(), &ours) == 0 && ::stat(fileName.c_str(), &theirs) == 0 && ours.st_dev == theirs.st_dev
         && ours.st_ino == theirs.st_ino) {
-        Save();
+        Save(length);
         return;
     }
-    WriteWhole(fileName);
-    Reopen(fileName);
+    Rewrite(fileName, length);
 }
 
-void TPieceDocument::WriteWhole(const std::string& fileName)
+void TPieceDocument::Rewrite(const std::string& fileName, int64_t length)
 {
-    const int64_t size = DataSize();
+    // Read first: the file written may be the one the document reads from.
+    std::vector<uint8_t> tail((size_t)(DataSize() - length));
+    ReadBuffer(tail.data(), length, (int64_t)tail.size());
+    WriteWhole(fileName, length);
+    Reopen(fileName, tail);
+}
+
+void TPieceDocument::WriteWhole(const std::string& fileName, int64_t size)
+{
     TFileReplacement file(fileName, size);
     std::vector<uint8_t> buffer((size_t)std::min<int64_t>(size, CopyChunk));
     const auto copy = [&](const std::function<void(int64_t, int)>& read, const std::function<void(int64_t, int)>& write) {
@@ -136,13 +143,15 @@ void TPieceDocument::WriteWhole(const std::string& fileName)
     file.Commit();
 }
 
-void TPieceDocument::Reopen(const std::string& fileName)
+void TPieceDocument::Reopen(const std::string& fileName, const std::vector<uint8_t>& tail)
 {
     FFile = std::make_unique<TReadFile>(fileName);
     FFileName = fileName;
     FAdded.clear();
     FAdded.shrink_to_fit();
-    FTable.Reset(FFile->Size());
+    std::vector<TPiece> tailPieces;
+    if (!tail.empty()) tailPieces.push_back(Add(tail.data(), (int64_t)tail.size()));
+    FTable.Reset(FFile->Size(), tailPieces);
     FSavedState = FTable.State();
     NoteFileState();
 }

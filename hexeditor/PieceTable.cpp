@@ -22,10 +22,11 @@ TPiece Part(const TPiece& p, int64_t offset, int64_t length)
 }
 } // namespace
 
-void TPieceTable::Reset(int64_t fileSize)
+void TPieceTable::Reset(int64_t fileSize, const std::vector<TPiece>& tail)
 {
     FPieces.clear();
     if (fileSize > 0) FPieces.push_back({TPieceSource::File, 0, fileSize});
+    FPieces.insert(FPieces.end(), tail.begin(), tail.end());
     FSteps.clear();
     FUndone = 0;
     FLastState = 0;

@@ -24,8 +24,9 @@ struct TPieceChange {
 
 class TPieceTable {
 public:
-    // The document is the file of the size as it is, with no steps to undo.
-    void Reset(int64_t fileSize);
+    // The document is the file of the size as it is, followed by the pieces
+    // of the tail, with no steps to undo.
+    void Reset(int64_t fileSize, const std::vector<TPiece>& tail = {});
 
     int64_t Size() const { return FSize; }
     int PieceCount() const { return (int)FPieces.size(); }

@@ -3,10 +3,15 @@
 #include <climits>
 #include <cstring>
 
+const char* UndoKindDescription(TUndoKind kind)
+{
+    static const char* const descriptions[UndoKindCount] = {
+        "Byte changed",  "Byte(s) removed", "Insert buffer", "Replace selection",
+        "Append buffer", "Insert nibble",   "Delete nibble", "Convert"};
+    return descriptions[(int)kind];
+}
+
 namespace {
-const char* const KindDescriptions[UndoKindCount] = {"Byte changed",      "Byte(s) removed", "Insert buffer",
-                                                     "Replace selection", "Append buffer",   "Insert nibble",
-                                                     "Delete nibble",     "Convert"};
 
 void PutInt32(uint8_t* at, int32_t value)
 {
@@ -77,7 +82,7 @@ void THexUndoJournal::Append(TUndoKind kind, const TUndoState& state, int pos, i
                              TByteModel& bytes, bool byteWasMarked)
 {
     using namespace UndoRecord;
-    FDescription = KindDescriptions[(int)kind];
+    FDescription = UndoKindDescription(kind);
     if (!FStream) FStream = std::make_unique<TMemoryStream>();
     TMemoryStream& journal = *FStream;
     const int n = DataBytes(kind, first, second);
@@ -148,7 +153,7 @@ void THexUndoJournal::DropNewest()
     FStream->SetSize(size - GetInt32(FStream->Memory() + size - UndoRecord::LengthSize));
     FStream->Seek(FStream->Size());
     --FCount;
-    FDescription = FCount > 0 ? KindDescriptions[(int)Newest().Kind] : "No Undo";
+    FDescription = FCount > 0 ? UndoKindDescription(Newest().Kind) : "No Undo";
 }
 
 void THexUndoJournal::DropOldest()

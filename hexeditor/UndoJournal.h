@@ -26,6 +26,9 @@ inline bool KeepsOneByte(TUndoKind kind)
     return kind == TUndoKind::ByteChanged || kind == TUndoKind::InsertNibble || kind == TUndoKind::DeleteNibble;
 }
 
+// What an entry of the kind is called: "Byte changed" ...
+const char* UndoKindDescription(TUndoKind kind);
+
 // The control writes and plays back the kinds up to AppendBuffer.
 constexpr TUndoKind LastPlayable = TUndoKind::AppendBuffer;
 

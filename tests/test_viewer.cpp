@@ -8,6 +8,7 @@
 #include "EditorSelection.h"
 #include "FactText.h"
 #include "Numbers.h"
+#include "PatchJournal.h"
 #include "SteppedWork.h"
 #include "TestSupport.h"
 #include "ViewerOptions.h"
@@ -19,7 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -73,6 +78,8 @@ public:
     std::deque<std::string> SaveNames;
     std::deque<TFindQuery> Finds;
     std::deque<QString> Offsets;
+    std::deque<TRecoveryAnswer> Recoveries;
+    std::deque<bool> Overwrites;
     int UnsavedAsked = 0;
 
     TUnsavedAnswer AskUnsaved(const std::string&) override
@@ -85,6 +92,18 @@ public:
     bool SaveFileName(std::string& fileName) override { return Take(SaveNames, fileName, "save dialog"); }
     bool AskFind(TFindQuery& query) override { return Take(Finds, query, "find dialog"); }
     bool AskOffset(QString& text) override { return Take(Offsets, text, "go-to dialog"); }
+    TRecoveryAnswer AskRecovery(const std::string&) override
+    {
+        TRecoveryAnswer answer = TRecoveryAnswer::Cancel;
+        Take(Recoveries, answer, "recovery question");
+        return answer;
+    }
+    bool AskOverwriteChanged(const std::string&) override
+    {
+        bool answer = false;
+        Take(Overwrites, answer, "changed-on-disk question");
+        return answer;
+    }
 
 private:
     template <class T>
@@ -447,8 +466,74 @@ TEST_F(ViewerTest, SaveWritesTheFileAndSaveAsAnother)
     std::filesystem::remove(Dir.File("copy.bin"));
     std::filesystem::create_directory(Dir.File("copy.bin"));
     Dialogs->Unsaved.push_back(TUnsavedAnswer::Save);
+    Dialogs->Overwrites.push_back(true); // the file is no longer the one opened
     EXPECT_FALSE(Window.close()) << "closing stays when saving failed";
     EXPECT_EQ(Boxes->Messages.size(), 2u);
+}
+
+// A file another program changed since it was opened is not saved over
+// without asking; a save a crash cut off is finished or undone at the next
+// open, as the user says.
+TEST_F(ViewerTest, ChangedOnDiskIsAskedAndACutOffSaveRecovered)
+{
+    const std::string path = Dir.Write("doc.bin", Bytes(16, 0));
+    ASSERT_TRUE(Window.OpenFile(path));
+    EditOneByte();
+    const timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    Dialogs->Overwrites.push_back(false);
+    Action("Datei", "Speichern")->trigger();
+    EXPECT_EQ(ReadAll(path), Bytes(16, 0)) << "nothing written before the answer";
+    EXPECT_TRUE(Window.Editor()->Modified());
+    Dialogs->Overwrites.push_back(true);
+    Action("Datei", "Speichern")->trigger();
+    EXPECT_EQ(ReadAll(path)[0], 0x70);
+    EXPECT_FALSE(Window.Editor()->Modified());
+    EXPECT_TRUE(Dialogs->Overwrites.empty());
+
+    // A save killed by a size limit as it writes into the file: its journal is complete.
+    const Bytes old(64 << 10, 0);
+    for (const TRecoveryAnswer answer : {TRecoveryAnswer::Cancel, TRecoveryAnswer::Undo, TRecoveryAnswer::Finish}) {
+        WriteAll(path, old);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit limit{32 << 10, 32 << 10};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_DFL);
+            PatchFile(path, {TPatchRun{50000, {0}, {0x55}}});
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(PatchStateOf(path), TPatchState::Complete);
+        Dialogs->Recoveries.push_back(answer);
+        Dialogs->Unsaved.push_back(TUnsavedAnswer::Discard);
+        const bool opened = Window.OpenFile(path);
+        EXPECT_EQ(opened, answer != TRecoveryAnswer::Cancel);
+        EXPECT_EQ(PatchStateOf(path), opened ? TPatchState::None : TPatchState::Complete);
+        EXPECT_EQ(ReadAll(path)[50000], answer == TRecoveryAnswer::Finish ? 0x55 : 0);
+        if (opened) EXPECT_EQ(Window.Editor()->ReadByte(50000), ReadAll(path)[50000]);
+        if (!opened) RecoverPatch(path, TPatchRecovery::Undo);
+        Dialogs->Unsaved.clear();
+    }
+}
+
+// The place given on the command line lies past 4 GiB of a large file.
+TEST_F(ViewerTest, OffsetPast4GiBOfALargeFile)
+{
+    const std::string path = Dir.File("big.bin");
+    WriteAll(path, {});
+    ASSERT_EQ(::truncate(path.c_str(), int64_t(6) << 30), 0);
+    ASSERT_TRUE(Window.OpenFile(path));
+    Window.ShowPlace("0x140000010", "0x20");
+    THexEditor& editor = *Window.Editor();
+    EXPECT_TRUE(Boxes->Messages.empty());
+    EXPECT_EQ(editor.CursorPosition(), 0x140000010);
+    EXPECT_EQ(editor.SelectedCount(), 0x20);
+    ProcessEvents();
+    EXPECT_EQ(Field("position"), "Position 0x140000010 (5.368.709.136)");
+    EXPECT_EQ(Field("size"), "6.442.450.944 Bytes");
 }
 
 TEST_F(ViewerTest, UndoAndRedoFromTheMenu)

@@ -32,20 +32,20 @@ QString Joined(const std::vector<uint8_t>& bytes, const QString& before, const Q
     return parts.join(between);
 }
 
-int SelectionFirst(THexEditor& editor)
+int64_t SelectionFirst(THexEditor& editor)
 {
     return std::min(editor.SelStartField(), editor.SelEndField());
 }
 
 std::vector<uint8_t> SelectedBytes(THexEditor& editor)
 {
-    const int first = SelectionFirst(editor);
+    const int64_t first = SelectionFirst(editor);
     // The editor's placeholder at the end was never typed: it is not copied.
-    const int count = std::min(editor.SelCount(), TypedSize(editor) - first);
+    const int64_t count = std::min(editor.SelectedCount(), TypedSize(editor) - first);
     if (count > MaxCopy)
         throw Exception("Die Auswahl von " + ByteCount(count).toStdString() +
                         " ist zu groß für die Zwischenablage: höchstens 16 MiB");
-    std::vector<uint8_t> bytes((size_t)std::max(count, 0));
+    std::vector<uint8_t> bytes((size_t)std::max<int64_t>(count, 0));
     if (count > 0) editor.ReadBuffer(bytes.data(), first, count);
     return bytes;
 }
@@ -104,7 +104,7 @@ void CopySelection(THexEditor& editor, TCopyFormat format)
 
 void CutSelection(THexEditor& editor)
 {
-    if (editor.SelCount() == 0) return;
+    if (editor.SelectedCount() == 0) return;
     if (!editor.IsInsertMode())
         throw Exception("Ausschneiden ändert die Größe und geht nur im Einfügemodus" + InsertModeHint);
     CopySelection(editor, TCopyFormat::Pane);
@@ -116,14 +116,14 @@ void PasteClipboard(THexEditor& editor)
     const std::vector<uint8_t> bytes = PastedBytes(editor, QGuiApplication::clipboard()->text());
     const int count = (int)bytes.size();
     if (editor.IsInsertMode()) {
-        if (editor.SelCount() > 0) editor.ReplaceSelection(bytes.data(), count);
+        if (editor.SelectedCount() > 0) editor.ReplaceSelection(bytes.data(), count);
         else editor.InsertBuffer(bytes.data(), count, editor.PositionAtCell(editor.Col(), editor.Row()));
         return;
     }
-    const int size = editor.DataSize();
+    const int64_t size = editor.Size();
     if (size == 0) throw Exception("In ein leeres Dokument lässt sich nur im Einfügemodus einfügen" + InsertModeHint);
-    const int first = editor.SelCount() > 0 ? SelectionFirst(editor) : editor.GetCursorPos();
-    if ((int64_t)first + count > size)
+    const int64_t first = editor.SelectedCount() > 0 ? SelectionFirst(editor) : editor.CursorPosition();
+    if (first + count > size)
         throw Exception("Das Einfügen von " + ByteCount(count).toStdString() + " ab " + HexOffset(first).toStdString() +
                         " reicht über das Dokumentende (dort folgen noch " + ByteCount(size - first).toStdString() +
                         "): Überschreiben geht nur bis zum Ende, mehr fügt der Einfügemodus ein" + InsertModeHint);

@@ -5,7 +5,7 @@
 
 int64_t TDocumentReader::Size() const
 {
-    return FEditor.DataSize();
+    return FEditor.Size();
 }
 
 void TDocumentReader::Read(int64_t offset, uint8_t* data, size_t count) const
@@ -13,5 +13,5 @@ void TDocumentReader::Read(int64_t offset, uint8_t* data, size_t count) const
     if (count == 0) return;
     if (offset < 0 || offset + (int64_t)count > Size())
         throw Exception("Lesen außerhalb des Dokuments");
-    FEditor.ReadBuffer(data, (int)offset, (int)count);
+    FEditor.ReadBuffer(data, offset, (int64_t)count);
 }

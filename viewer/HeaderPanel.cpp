@@ -98,6 +98,6 @@ void THeaderPanel::FieldChosen()
     const QList<QTableWidgetItem*> items = FTable->selectedItems();
     if (items.isEmpty() || FShownOffset < 0) return;
     const THeaderField& f = FShown.Fields[(size_t)items.first()->row()];
-    if (f.Offset + f.Size > FEditor.DataSize()) return;
-    Guarded([&] { SelectBytes(FEditor, (int)f.Offset, f.Size); });
+    if (f.Offset + f.Size > FEditor.Size()) return;
+    Guarded([&] { SelectBytes(FEditor, f.Offset, f.Size); });
 }

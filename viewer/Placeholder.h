@@ -7,4 +7,6 @@ class THexEditor;
 // Whether the document ends in that byte, untouched since it was appended.
 bool EndsInPlaceholder(THexEditor& editor);
 // The document's size without an untouched placeholder.
-int TypedSize(THexEditor& editor);
+#include <cstdint>
+
+int64_t TypedSize(THexEditor& editor);

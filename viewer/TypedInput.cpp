@@ -28,7 +28,7 @@ qulonglong ParseNumber(const QString& text, const char* noun)
     return fits ? value : ~0ull;
 }
 
-int ParseOffset(const QString& text, int size)
+int64_t ParseOffset(const QString& text, int64_t size)
 {
     const qulonglong value = ParseNumber(text, "kein Offset");
     if (value >= (qulonglong)size) {
@@ -37,7 +37,7 @@ int ParseOffset(const QString& text, int size)
         throw Exception("Offset " + text.trimmed().toStdString() + " liegt außerhalb des Dokuments: " +
                         range.toStdString());
     }
-    return (int)value;
+    return (int64_t)value;
 }
 
 std::vector<uint8_t> ParseHexBytes(const QString& text)

@@ -13,7 +13,7 @@
 // ignored. noun names the value in the message: "kein Offset", "keine Länge".
 qulonglong ParseNumber(const QString& text, const char* noun);
 // A number as ParseNumber reads it that lies inside a document of size bytes.
-int ParseOffset(const QString& text, int size);
+int64_t ParseOffset(const QString& text, int64_t size);
 // Two hex digits per byte, the pairs written together or apart: "42 49 4B",
 // "42494B"; a digit without its partner ("4 2") is refused.
 std::vector<uint8_t> ParseHexBytes(const QString& text);

@@ -22,11 +22,11 @@ TValuePanel::TValuePanel(THexEditor& editor, QWidget* parent)
 
 void TValuePanel::Follow()
 {
-    const int size = TypedSize(FEditor);
-    const int pos = FEditor.SelCount() > 0 ? std::min(FEditor.SelStartField(), FEditor.SelEndField())
-                                           : FEditor.GetCursorPos();
+    const int64_t size = TypedSize(FEditor);
+    const int64_t pos = FEditor.SelectedCount() > 0 ? std::min(FEditor.SelStartField(), FEditor.SelEndField())
+                                           : FEditor.CursorPosition();
     uint8_t bytes[8] = {};
-    const int count = std::clamp(size - pos, 0, 8);
+    const int count = (int)std::clamp<int64_t>(size - pos, 0, 8);
     if (count > 0) FEditor.ReadBuffer(bytes, pos, count);
     const std::vector<TValueReading> rows = ReadValues(bytes, count, FEditor.Translation());
     FTable->setRowCount((int)rows.size());

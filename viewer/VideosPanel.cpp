@@ -249,8 +249,8 @@ void TVideosPanel::RowChosen()
     if (row < 0 || row >= (int)FVideos.size()) return;
     const TFoundVideo& v = FVideos[(size_t)row];
     // The document may have shrunk since the scan.
-    const int64_t size = FEditor.DataSize();
+    const int64_t size = FEditor.Size();
     if (v.Offset >= size) return;
-    Guarded([&] { SelectBytes(FEditor, (int)v.Offset, (int)std::min(Extent(v), size - v.Offset)); });
+    Guarded([&] { SelectBytes(FEditor, v.Offset, std::min(Extent(v), size - v.Offset)); });
     emit Changed();
 }

@@ -71,3 +71,32 @@ bool TQtViewerDialogs::AskOffset(QString& text)
     text = dialog.textValue();
     return true;
 }
+
+TRecoveryAnswer TQtViewerDialogs::AskRecovery(const std::string& fileName)
+{
+    QMessageBox box(QMessageBox::Warning, "Reeltrawl-Ansicht",
+                    QString("Das Speichern von „%1“ wurde unterbrochen; die Datei ist nur zum Teil geschrieben. "
+                            "Das Speichern zu Ende führen oder die alten Bytes zurückschreiben?")
+                        .arg(QFileInfo(QString::fromStdString(fileName)).fileName()),
+                    QMessageBox::NoButton, FWindow);
+    QPushButton* finish = box.addButton("Zu &Ende speichern", QMessageBox::AcceptRole);
+    QPushButton* undo = box.addButton("&Alte Bytes zurück", QMessageBox::DestructiveRole);
+    box.addButton("Abbrechen", QMessageBox::RejectRole);
+    box.setDefaultButton(finish);
+    box.exec();
+    if (box.clickedButton() == finish) return TRecoveryAnswer::Finish;
+    if (box.clickedButton() == undo) return TRecoveryAnswer::Undo;
+    return TRecoveryAnswer::Cancel;
+}
+
+bool TQtViewerDialogs::AskOverwriteChanged(const std::string& fileName)
+{
+    QMessageBox box(QMessageBox::Warning, "Reeltrawl-Ansicht",
+                    QString("„%1“ wurde seit dem Öffnen von einem anderen Programm geändert. Trotzdem speichern?")
+                        .arg(QFileInfo(QString::fromStdString(fileName)).fileName()),
+                    QMessageBox::NoButton, FWindow);
+    QPushButton* save = box.addButton("Trotzdem &speichern", QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton("Abbrechen", QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == save;
+}

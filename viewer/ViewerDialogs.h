@@ -9,6 +9,9 @@
 class QWidget;
 
 enum class TUnsavedAnswer { Save, Discard, Cancel };
+// What to do with a save a crash left half done: write it to the end, put
+// the old bytes back, or leave the file alone for now.
+enum class TRecoveryAnswer { Finish, Undo, Cancel };
 
 struct TFindQuery {
     QString Text;
@@ -26,6 +29,10 @@ public:
     virtual bool AskFind(TFindQuery& query) = 0;
     // The offset to go to, as typed; false when cancelled.
     virtual bool AskOffset(QString& text) = 0;
+    // A save of fileName was cut off by a crash: finish it, undo it or stay away.
+    virtual TRecoveryAnswer AskRecovery(const std::string& fileName) = 0;
+    // Another program changed fileName since it was opened: save over it anyway?
+    virtual bool AskOverwriteChanged(const std::string& fileName) = 0;
 };
 
 // Modal Qt dialogs over the given window.
@@ -36,6 +43,8 @@ public:
     bool SaveFileName(std::string& fileName) override;
     bool AskFind(TFindQuery& query) override;
     bool AskOffset(QString& text) override;
+    TRecoveryAnswer AskRecovery(const std::string& fileName) override;
+    bool AskOverwriteChanged(const std::string& fileName) override;
 
 private:
     QWidget* FWindow;

@@ -12,9 +12,9 @@ TStatusFacts StatusFactsOf(THexEditor& e)
 {
     TStatusFacts facts;
     facts.Size = TypedSize(e);
-    facts.Position = e.GetCursorPos();
+    facts.Position = e.CursorPosition();
     // The placeholder selected alone is no selection of typed bytes.
-    facts.SelCount = facts.Size < e.DataSize() && e.SelCount() == 1 && e.SelStartField() == facts.Size ? 0 : e.SelCount();
+    facts.SelCount = facts.Size < e.Size() && e.SelectedCount() == 1 && e.SelStartField() == facts.Size ? 0 : e.SelectedCount();
     if (facts.SelCount > 0) {
         facts.SelFirst = std::min(e.SelStartField(), e.SelEndField());
         facts.SelLast = std::max(e.SelStartField(), e.SelEndField());

@@ -9,9 +9,9 @@ class THexEditor;
 
 // What the status bar shows, read from an editor.
 struct TStatusFacts {
-    int Size = 0;
-    int Position = 0;
-    int SelFirst = 0, SelLast = 0, SelCount = 0; // SelCount 0: no selection
+    int64_t Size = 0;
+    int64_t Position = 0;
+    int64_t SelFirst = 0, SelLast = 0, SelCount = 0; // SelCount 0: no selection
     bool Insert = false;
     bool Modified = false;
 };

@@ -11,6 +11,7 @@
 #include "HeaderPanel.h"
 #include "HexEditor.h"
 #include "Numbers.h"
+#include "PatchJournal.h"
 #include "Placeholder.h"
 #include "SettingsBar.h"
 #include "SteppedWork.h"
@@ -30,9 +31,6 @@
 #include <QSettings>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 // Where the window's size and panels are kept: ~/.config/Reeltrawl/reeltrawl-view.conf
 const char* const SettingsOwner = "Reeltrawl";
@@ -46,17 +44,6 @@ QString DroppedFile(const QMimeData* data)
     return {};
 }
 
-// Ends the saved file at size and puts that on disk.
-void CutFile(const std::string& fileName, int size)
-{
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
-    const bool done = fd >= 0 && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
-    const int err = errno;
-    if (fd >= 0) ::close(fd);
-    if (!done)
-        throw Exception("Datei kann nicht gespeichert werden: " + fileName + " (" +
-                        InOutErrorText(InOutCodeFromErrno(err)) + ")");
-}
 } // namespace
 
 TViewerWindow::TViewerWindow(QWidget* parent)
@@ -194,10 +181,14 @@ bool TViewerWindow::OpenFile(const std::string& fileName)
                                  Application().Title, MB_OK | MB_ICONSTOP);
         return false;
     }
-    if (!MayLeaveDocument()) return false;
+    if (!MayLeaveDocument() || !RecoverCutOffSave(fileName)) return false;
     bool loaded = false;
     Guarded([&] {
-        FEditor->LoadFromFile(fileName);
+        try {
+            FEditor->OpenDocument(fileName);
+        } catch (const EInOutError& e) {
+            throw Exception("Datei kann nicht geladen werden: " + fileName + " (" + ReadFailureReason(fileName, e) + ")");
+        }
         loaded = true;
     });
     // A failed load leaves either the old document or an empty one.
@@ -212,13 +203,13 @@ bool TViewerWindow::OpenFile(const std::string& fileName)
 void TViewerWindow::ShowPlace(const QString& offset, const QString& length)
 {
     Guarded([&] {
-        const int first = ParseOffset(offset, FEditor->DataSize());
+        const int64_t first = ParseOffset(offset, FEditor->Size());
         const qulonglong count = length.isEmpty() ? 0 : ParseNumber(length, "keine Länge");
-        const int left = FEditor->DataSize() - first;
+        const int64_t left = FEditor->Size() - first;
         if (count > (qulonglong)left)
             throw Exception("Länge " + length.trimmed().toStdString() + " reicht über das Dokumentende: ab " +
                             HexOffset(first).toStdString() + " folgen noch " + ByteCount(left).toStdString());
-        SelectBytes(*FEditor, first, (int)count);
+        SelectBytes(*FEditor, first, (int64_t)count);
     });
     StateChanged();
 }
@@ -250,12 +241,36 @@ bool TViewerWindow::SaveAsClick()
     return FDialogs->SaveFileName(fileName) && SaveTo(fileName);
 }
 
+bool TViewerWindow::RecoverCutOffSave(const std::string& fileName)
+{
+    const TPatchState state = PatchStateOf(fileName);
+    if (state == TPatchState::None) return true;
+    TPatchRecovery how = TPatchRecovery::Undo; // a journal cut off: the file was not touched
+    if (state == TPatchState::Complete) {
+        const TRecoveryAnswer answer = FDialogs->AskRecovery(fileName);
+        if (answer == TRecoveryAnswer::Cancel) return false;
+        if (answer == TRecoveryAnswer::Finish) how = TPatchRecovery::Finish;
+    }
+    bool recovered = false;
+    Guarded([&] {
+        try {
+            RecoverPatch(fileName, how);
+        } catch (const EInOutError& e) {
+            throw Exception("Unterbrochenes Speichern von " + fileName + " nicht behebbar: " + e.Message);
+        }
+        recovered = true;
+    });
+    return recovered;
+}
+
 bool TViewerWindow::SaveTo(const std::string& fileName)
 {
+    const TPieceDocument* pieces = FEditor->Pieces();
+    if (pieces && fileName == pieces->FileName() && pieces->ChangedOnDisk() && !FDialogs->AskOverwriteChanged(fileName))
+        return false;
     bool saved = false;
     Guarded([&] {
-        FEditor->SaveToFile(fileName);
-        if (EndsInPlaceholder(*FEditor)) CutFile(fileName, TypedSize(*FEditor));
+        FEditor->SaveToFile(fileName, TypedSize(*FEditor));
         saved = true;
     });
     if (saved) FFileName = fileName;
@@ -308,16 +323,16 @@ void TViewerWindow::dropEvent(QDropEvent* e)
 
 void TViewerWindow::FindClick()
 {
-    if (FDialogs->AskFind(FFindQuery)) FindFrom(FEditor->GetCursorPos());
+    if (FDialogs->AskFind(FFindQuery)) FindFrom(FEditor->CursorPosition());
 }
 
 void TViewerWindow::FindNextClick()
 {
     if (FFindQuery.Text.isEmpty()) FindClick();
-    else FindFrom(FEditor->GetCursorPos() + 1);
+    else FindFrom(FEditor->CursorPosition() + 1);
 }
 
-void TViewerWindow::FindFrom(int pos)
+void TViewerWindow::FindFrom(int64_t pos)
 {
     FSearchWork->Cancel();
     Guarded([&] {
@@ -348,7 +363,7 @@ void TViewerWindow::SearchFinished(bool cancelled)
     FStopSearch->setEnabled(false);
     FStatus->ShowWork(cancelled ? "Suche abgebrochen" : "");
     if (cancelled) return;
-    const int hit = FSearch->Hit();
+    const int64_t hit = FSearch->Hit();
     if (hit < 0) {
         Application().MessageBox("„" + FFindQuery.Text.toStdString() + "“ kommt ab Position " +
                                      HexOffset(FSearchFrom).toStdString() + " nicht vor.",
@@ -362,7 +377,7 @@ void TViewerWindow::SearchFinished(bool cancelled)
 void TViewerWindow::GoToClick()
 {
     if (!FDialogs->AskOffset(FOffsetText)) return;
-    Guarded([&] { FEditor->SetSelStart(ParseOffset(FOffsetText, FEditor->DataSize())); });
+    Guarded([&] { FEditor->SetSelStart(ParseOffset(FOffsetText, FEditor->Size())); });
     FEditor->setFocus();
 }
 
@@ -404,7 +419,7 @@ void TViewerWindow::StateChanged()
 void TViewerWindow::FollowVideo()
 {
     // The video under the cursor, else the one chosen in the list.
-    int index = FVideos->VideoAt(FEditor->GetCursorPos());
+    int index = FVideos->VideoAt(FEditor->CursorPosition());
     FVideos->MarkVideo(index);
     if (index < 0) index = FVideos->ChosenVideo();
     FHeader->Show(index >= 0 ? &FVideos->Videos()[(size_t)index] : nullptr);

@@ -60,13 +60,16 @@ private:
     bool SaveClick();
     bool SaveAsClick();
     bool SaveTo(const std::string& fileName);
+    // Finishes or undoes, as the user says, a save of the file that a crash
+    // cut off; false when the file is to be left alone.
+    bool RecoverCutOffSave(const std::string& fileName);
     // Undoes or redoes one edit.
     void Edit(const std::function<void()>& step);
     void FindClick();
     void FindNextClick();
     // Selects the next match of the last query at or after pos; a search
     // through a large document goes on in steps, with its progress shown.
-    void FindFrom(int pos);
+    void FindFrom(int64_t pos);
     void SearchProgressed();
     void SearchFinished(bool cancelled);
     // Shows the header of the video under the cursor, or chosen in the list.
@@ -97,5 +100,5 @@ private:
     THeaderPanel* FHeader = nullptr;
     TSteppedWork* FSearchWork;
     std::unique_ptr<TDocumentSearch> FSearch;
-    int FSearchFrom = 0;
+    int64_t FSearchFrom = 0;
 };
