@@ -1,6 +1,7 @@
 #include "VideoList.h"
 
 #include "Application.h"
+#include "FactText.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -9,26 +10,19 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QLocale>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
 
-#include <cmath>
-
 namespace {
-const QStringList Heads = {"Nr.",       "Offset",   "Länge",     "Signatur", "Bild",
-                           "Bilder/s",  "Dauer",    "Tonspuren", "Befund",   "Track-Datei"};
-enum { ColNumber, ColOffset, ColLength, ColSignature, ColPicture, ColRate, ColDuration, ColAudio, ColVerdict, ColTrack };
-
-// "12,5 s" below a minute, else "1:05" or "1:02:05" in whole seconds.
-QString Duration(double seconds)
+// The facts every list of videos shows, then the Track file.
+QStringList Heads()
 {
-    if (seconds < 59.95) return QLocale(QLocale::German).toString(seconds, 'f', 1) + " s";
-    const long total = std::lround(seconds);
-    const QString minSec = QString("%1:%2").arg(total / 60 % 60).arg(total % 60, 2, 10, QChar('0'));
-    return total >= 3600 ? QString("%1:%2").arg(total / 3600).arg(minSec.rightJustified(5, '0')) : minSec;
+    QStringList heads;
+    for (const char* head : FactHeads) heads << head;
+    return heads << "Track-Datei";
 }
+enum { ColTrack = FactColumnCount };
 
 // reeltrawl-view beside this program (as installed), else the one on the PATH.
 QString ViewerProgram()
@@ -55,7 +49,7 @@ TVideoList::TVideoList(QWidget* parent)
       })
 {
     setObjectName("VideoList");
-    setHeaderLabels(Heads);
+    setHeaderLabels(Heads());
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
@@ -81,26 +75,15 @@ TVideoList::~TVideoList()
 
 void TVideoList::Add(const TVideo& video)
 {
-    const TVideoHeader& h = video.Header;
-    const QLocale german(QLocale::German);
-    // An invalid header's fields are mostly noise: only its reason is shown.
-    const auto fact = [&](const QString& text) { return h.Valid ? text : QString("–"); };
-    QStringList texts(Heads.size());
-    texts[ColNumber] = video.Number > 0 ? QString::number(video.Number) : "–";
-    texts[ColOffset] = QString::number(video.Offset);
-    texts[ColLength] = video.Number > 0 ? QString::number(video.Length) : "–";
-    texts[ColSignature] = QString::fromStdString(h.Signature);
-    texts[ColPicture] = fact(QString("%1 × %2").arg(h.Width).arg(h.Height));
-    texts[ColRate] = fact(h.FpsDen ? german.toString((double)h.FpsNum / h.FpsDen, 'f', 2) : "–");
-    texts[ColDuration] = fact(Duration(h.Duration()));
-    texts[ColAudio] = fact(QString::number(h.AudioTracks));
-    texts[ColVerdict] = h.Valid ? "gültig" : "ungültig: " + QString::fromStdString(h.Problem);
-    texts[ColTrack] = video.Track.empty() ? "–" : QFileInfo(QString::fromStdString(video.Track)).fileName();
+    QStringList texts;
+    for (const std::string& cell : FactCells(video)) texts << QString::fromStdString(cell);
+    texts << (video.Track.empty() ? NoFact : QFileInfo(QString::fromStdString(video.Track)).fileName());
     auto* item = new QTreeWidgetItem(texts);
-    for (int col : {ColNumber, ColOffset, ColLength, ColRate, ColDuration, ColAudio})
-        item->setTextAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
+    for (int col = 0; col < FactColumnCount; ++col)
+        if (FactRightAligned(col)) item->setTextAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
+    item->setToolTip(FactOffset, QString::fromStdString(DecimalOffsetText(video.Offset)));
     item->setToolTip(ColTrack, QString::fromStdString(video.Track));
-    item->setToolTip(ColVerdict, texts[ColVerdict]);
+    item->setToolTip(FactVerdict, texts[FactVerdict]);
     FVideos.push_back(video);
     FPending.push_back(item);
     if (!FShowPending.isActive()) FShowPending.start();

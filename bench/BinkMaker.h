@@ -20,5 +20,9 @@ struct TBinkSpec {
 };
 
 std::vector<uint8_t> MakeBink(const TBinkSpec& spec);
+// A Bink file around the given frames, each one packet per audio track and
+// then the picture; spec gives the header, its Frames, FrameBytes and Seed
+// are not used. The first frame is marked as a keyframe.
+std::vector<uint8_t> BinkContainer(const TBinkSpec& spec, const std::vector<std::vector<uint8_t>>& frames);
 // Little-endian 32-bit value at data + offset, to break a header on purpose.
 void PutU32(std::vector<uint8_t>& data, size_t offset, uint32_t value);

@@ -6,7 +6,6 @@
 #include <random>
 
 namespace {
-constexpr size_t HeaderSize = 104;
 // The four Huffman trees, read bit by bit from the low bit up: no mono-map,
 // mono-colour or full-block tree, and a type tree of one leaf, so every block
 // has type 0. A reader refuses a video without any tree.
@@ -22,7 +21,7 @@ std::vector<uint8_t> MakeSmacker(const TSmackerSpec& spec)
 {
     std::mt19937_64 random(spec.Seed);
     const size_t count = spec.Frames + (spec.RingFrame ? 1 : 0);
-    const size_t tables = HeaderSize + 5 * count;
+    const size_t tables = SmackerHeaderSize + 5 * count;
     // Sizes in whole units of 4: the low two bits of a size field are flags.
     std::vector<uint32_t> sizes(count);
     for (size_t f = 0; f < count; ++f) {
@@ -33,29 +32,31 @@ std::vector<uint8_t> MakeSmacker(const TSmackerSpec& spec)
     for (uint32_t s : sizes) total += s;
 
     std::vector<uint8_t> data(total);
-    std::copy(spec.Signature.begin(), spec.Signature.begin() + 4, data.begin());
-    PutU32(data, 4, spec.Width);
-    PutU32(data, 8, spec.Height);
-    PutU32(data, 12, spec.Frames);
-    PutU32(data, 16, (uint32_t)spec.FrameRate);
-    PutU32(data, 20, spec.RingFrame ? 1 : 0);
+    TSmackerHeader header;
+    header.Signature = spec.Signature;
+    header.Width = spec.Width;
+    header.Height = spec.Height;
+    header.Frames = spec.Frames;
+    header.FrameRate = spec.FrameRate;
+    header.RingFrame = spec.RingFrame;
     for (uint32_t t = 0; t < spec.AudioTracks; ++t) {
-        PutU32(data, 24 + 4 * t, AudioBytes);
-        PutU32(data, 72 + 4 * t, 0x40000000 | 22050); // data present, 8-bit mono, raw
+        header.AudioSizes[t] = AudioBytes;
+        header.AudioFormats[t] = 0x40000000 | 22050; // data present, 8-bit mono, raw
     }
-    PutU32(data, 52, TreeBytes);
-    for (size_t tree = 0; tree < 4; ++tree) PutU32(data, 56 + 4 * tree, 64); // unpacked sizes
+    header.TreeBytes = TreeBytes;
+    header.TreeSizes = {64, 64, 64, 64};
+    PutSmackerHeader(data, header);
     std::copy(Trees, Trees + TreeBytes, data.begin() + tables);
     size_t offset = tables + TreeBytes;
     for (size_t f = 0; f < count; ++f) {
-        PutU32(data, HeaderSize + 4 * f, sizes[f] | (f == 0 ? 1 : 0)); // the first frame is a keyframe
+        PutU32(data, SmackerHeaderSize + 4 * f, sizes[f] | (f == 0 ? 1 : 0)); // the first frame is a keyframe
         uint8_t type = (uint8_t)(((1u << spec.AudioTracks) - 1) << 1);
         size_t at = offset;
         if (f == 0) {
             type |= 1;
             at = std::copy(Palette, Palette + sizeof Palette, data.begin() + at) - data.begin();
         }
-        data[HeaderSize + 4 * count + f] = type;
+        data[SmackerHeaderSize + 4 * count + f] = type;
         for (uint32_t t = 0; t < spec.AudioTracks; ++t) {
             PutU32(data, at, 4 + AudioBytes);
             std::fill_n(data.begin() + at + 4, AudioBytes, 0x80); // silence
@@ -68,4 +69,21 @@ std::vector<uint8_t> MakeSmacker(const TSmackerSpec& spec)
         offset += sizes[f];
     }
     return data;
+}
+
+void PutSmackerHeader(std::vector<uint8_t>& data, const TSmackerHeader& header)
+{
+    std::copy(header.Signature.begin(), header.Signature.begin() + 4, data.begin());
+    PutU32(data, 4, header.Width);
+    PutU32(data, 8, header.Height);
+    PutU32(data, 12, header.Frames);
+    PutU32(data, 16, (uint32_t)header.FrameRate);
+    PutU32(data, 20, header.RingFrame ? 1 : 0);
+    for (size_t t = 0; t < 7; ++t) {
+        PutU32(data, 24 + 4 * t, header.AudioSizes[t]);
+        PutU32(data, 72 + 4 * t, header.AudioFormats[t]);
+    }
+    PutU32(data, 52, header.TreeBytes);
+    for (size_t tree = 0; tree < 4; ++tree) PutU32(data, 56 + 4 * tree, header.TreeSizes[tree]);
+    PutU32(data, 100, 0);
 }

@@ -1,5 +1,7 @@
 #include "HeaderFields.h"
 
+#include "FactText.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -25,16 +27,7 @@ std::string SignatureText(const uint8_t* bytes, int64_t available)
 
 std::string PictureText(uint32_t width, uint32_t height)
 {
-    return "Bild: " + std::to_string(width) + "×" + std::to_string(height);
-}
-
-std::string Decimal(double value, int places)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", places, value);
-    std::string result = text;
-    std::replace(result.begin(), result.end(), '.', ',');
-    return result;
+    return "Bild: " + PictureSizeText(width, height);
 }
 
 std::string FrameRateText(uint64_t num, uint64_t den)

@@ -13,12 +13,10 @@ THeaderField HexField(std::string name, int64_t offset, int size, uint32_t value
 
 // The first four bytes (fewer at the end of the file), unprintable ones as '?'.
 std::string SignatureText(const uint8_t* bytes, int64_t available);
-// "Bild: 640×480".
+// "Bild: 640 × 480".
 std::string PictureText(uint32_t width, uint32_t height);
 // "30/1 = 30,00 Bilder/s".
 std::string FrameRateText(uint64_t num, uint64_t den);
-// The value with places decimals and a decimal comma.
-std::string Decimal(double value, int places);
 // "a, b": the names of the bits set in flags; "keine" for no bit set.
 std::string FlagNames(uint32_t flags, const std::vector<std::pair<uint32_t, const char*>>& names);
 

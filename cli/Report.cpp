@@ -1,8 +1,8 @@
 #include "Report.h"
 
-#include "HeaderFields.h"
+#include "CheckText.h"
+#include "FactText.h"
 
-#include <cinttypes>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -13,23 +13,24 @@ struct TColumn {
     int Width;
     bool Right;
 };
-const TColumn Columns[] = {{"Nr.", 5, true},    {"Offset (hex)", 14, true}, {"Offset (dez)", 14, true},
-                           {"Signatur", 10, false}, {"Länge", 12, true},    {"Frames", 9, true},
-                           {"Bild", 11, false},  {"Bilder/s", 9, true},     {"Dauer", 10, true},
-                           {"Audio", 7, true},   {"Header", 0, false}};
+
+// Wide enough for a video of gigabytes in a container of terabytes, a
+// picture of 7680 × 4800 and an hour's duration.
+constexpr int Widths[FactColumnCount] = {5, 12, 19, 8, 11, 9, 8, 9, 9, 0};
 // With hashes, before the header's verdict: the first 16 hex digits.
 const TColumn HashColumn = {"SHA-256", 16, false};
 constexpr size_t ShortHash = 16;
 // With decoding's verdict, last: the header's is then padded to "ungültig".
-const TColumn CheckColumn = {"Prüfung", 0, false};
-constexpr int HeaderWidth = 8;
+const TColumn CheckColumn = {CheckHead, 0, false};
+constexpr int VerdictWidth = 8;
 
 std::vector<TColumn> TableColumns(bool hash, bool check)
 {
-    std::vector<TColumn> columns(std::begin(Columns), std::end(Columns));
+    std::vector<TColumn> columns;
+    for (int c = 0; c < FactColumnCount; ++c) columns.push_back({FactHeads[c], Widths[c], FactRightAligned(c)});
     if (hash) columns.insert(columns.end() - 1, HashColumn);
     if (check) {
-        columns.back().Width = HeaderWidth;
+        columns.back().Width = VerdictWidth;
         columns.push_back(CheckColumn);
     }
     return columns;
@@ -115,12 +116,6 @@ void AddFindings(nlohmann::json& video, const TDecodeFindings& findings)
     if (findings.Converted) video["converted"] = path(*findings.Converted);
 }
 
-std::string Hex(int64_t value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%08" PRIx64, (uint64_t)value);
-    return text;
-}
 } // namespace
 
 std::string ListHeading(bool hash, bool check)
@@ -132,20 +127,9 @@ std::string ListHeading(bool hash, bool check)
 
 std::string ListRow(const TVideo& video, bool hash, const TDecodeFindings* findings)
 {
-    const TVideoHeader& h = video.Header;
-    // An invalid header's fields are mostly noise: only the reason is shown.
-    const auto fact = [&](const std::string& text) { return h.Valid ? text : "-"; };
-    std::string verdict = h.Valid ? "gültig" : "ungültig: " + h.Problem;
-    if (video.DuplicateOf > 0) verdict += ", gleich Nr. " + std::to_string(video.DuplicateOf);
-    std::vector<std::string> cells = {video.Number > 0 ? std::to_string(video.Number) : "-", Hex(video.Offset),
-                                      std::to_string(video.Offset), h.Signature, std::to_string(video.Length),
-                                      fact(std::to_string(h.Frames)),
-                                      fact(std::to_string(h.Width) + "×" + std::to_string(h.Height)),
-                                      fact(Decimal((double)h.FpsNum / h.FpsDen, 2)),
-                                      fact(Decimal(h.Duration(), 2) + " s"), fact(std::to_string(h.AudioTracks)),
-                                      verdict};
-    if (hash) cells.insert(cells.end() - 1, video.Sha256.empty() ? "-" : video.Sha256.substr(0, ShortHash));
-    if (findings) cells.push_back(findings->Check ? CheckText(*findings->Check) : "-");
+    std::vector<std::string> cells = FactCells(video);
+    if (hash) cells.insert(cells.end() - 1, video.Sha256.empty() ? NoFact : video.Sha256.substr(0, ShortHash));
+    if (findings) cells.push_back(findings->Check ? CheckText(*findings->Check) : NoFact);
     return Line(cells, hash, findings != nullptr);
 }
 

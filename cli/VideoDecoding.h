@@ -22,10 +22,6 @@ struct TDecodeFindings {
     std::optional<std::string> Converted; // the file written; empty when the video does not play
 };
 
-// The "Prüfung" column's text: "abspielbar (N von N Frames)", "beschädigt ab
-// Frame K von N: ..." or "kein Decoder für Bink 2".
-std::string CheckText(const TDecodeCheck& check);
-
 class TVideoDecoding {
 public:
     // Shows how far the work on a video has come.

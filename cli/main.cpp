@@ -2,6 +2,7 @@
 // in every file below the chosen folders, and writes them as Track files,
 // lists them, or describes them in JSON, on the carve engine.
 #include "CallFiles.h"
+#include "CheckText.h"
 #include "CarveError.h"
 #include "Extractor.h"
 #include "Options.h"

@@ -107,7 +107,7 @@ void THexDocument::EnsureStream()
     FChangedBytes.SetSize(0);
 }
 
-int THexDocument::DataSize()
+int64_t THexDocument::DataSize()
 {
     // The size is cached only while a window is loaded.
     if (FSizeCache == -1 || FCacheStart == -1)
@@ -115,26 +115,26 @@ int THexDocument::DataSize()
     return FSizeCache;
 }
 
-void THexDocument::SetDataSize(int size)
+void THexDocument::SetDataSize(int64_t size)
 {
     FWorkStream->SetSize(size);
     FSizeCache = -1;
 }
 
-void THexDocument::ReadBuffer(void* buffer, int pos, int count)
+void THexDocument::ReadBuffer(void* buffer, int64_t pos, int64_t count)
 {
     FWorkStream->Seek(pos);
-    FWorkStream->Read(buffer, count);
+    FWorkStream->Read(buffer, (int)count);
 }
 
-void THexDocument::WriteBuffer(const void* buffer, int pos, int count)
+void THexDocument::WriteBuffer(const void* buffer, int64_t pos, int64_t count)
 {
     FWorkStream->Seek(pos);
     // A short write (a full disk) would leave the edit half done without a word.
-    if (FWorkStream->Write(buffer, count) != count) throw EInOutError(InOutCodeFromErrno(errno));
+    if (FWorkStream->Write(buffer, (int)count) != count) throw EInOutError(InOutCodeFromErrno(errno));
 }
 
-void THexDocument::MoveData(int source, int target, int count)
+void THexDocument::MoveData(int64_t source, int64_t target, int64_t count)
 {
     MoveRun(*this, source, target, count, MoveChunk);
 }

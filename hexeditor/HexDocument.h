@@ -40,12 +40,13 @@ public:
     // The open working copy, to copy it whole; -1 when none is open.
     int WorkHandle() const { return FWorkStream ? FWorkStream->Handle() : -1; }
 
-    int DataSize() override;
-    void SetDataSize(int size) override;
-    void ReadBuffer(void* buffer, int pos, int count) override;
-    void WriteBuffer(const void* buffer, int pos, int count) override;
-    void MoveData(int source, int target, int count) override;
-    void Reserve(int pos, int count) override { FWorkStream->Reserve(pos, count); }
+    // The working copy never holds more than MaxDocumentSize bytes.
+    int64_t DataSize() override;
+    void SetDataSize(int64_t size) override;
+    void ReadBuffer(void* buffer, int64_t pos, int64_t count) override;
+    void WriteBuffer(const void* buffer, int64_t pos, int64_t count) override;
+    void MoveData(int64_t source, int64_t target, int64_t count) override;
+    void Reserve(int64_t pos, int64_t count) override { FWorkStream->Reserve(pos, count); }
 
     // Makes the window cover pos and the lineLength - 1 bytes after it.
     void LoadCache(int pos, int lineLength);

@@ -44,7 +44,7 @@ public:
     void CreateEmptyFile(const std::string& docName);
     void FreeStorage();
     void EnsureStream();
-    int DataSize() { return FDocument.DataSize(); }
+    int DataSize() { return (int)FDocument.DataSize(); }
     uint8_t GetMemory(int index);
     uint8_t ReadByte(int pos) { return FDocument.ReadByte(pos); }
     void WriteByte(int pos, uint8_t b) { FDocument.WriteByte(pos, b); }

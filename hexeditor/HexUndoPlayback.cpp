@@ -62,7 +62,7 @@ void THexEditor::Undo()
     FDocument.DropWindow();
     try {
         ReplaceRun(FDocument, entry.Pos, run.New, run.Old, RunFrom(entry.Data),
-                   [&](uint8_t* buffer, int offset, int count) { FRedo.ReadNewBytes(buffer, offset, count); });
+                   [&](uint8_t* buffer, int64_t offset, int count) { FRedo.ReadNewBytes(buffer, offset, count); });
     } catch (...) {
         FRedo.Pop();
         throw;
@@ -85,7 +85,7 @@ void THexEditor::Redo()
     FJournal.Append(entry.Kind, entry.State, entry.Pos, entry.First, entry.Second, FDocument, entry.ByteWasMarked);
     try {
         ReplaceRun(FDocument, entry.Pos, run.Old, run.New,
-                   [&](uint8_t* buffer, int offset, int count) { FRedo.ReadNewBytes(buffer, offset, count); },
+                   [&](uint8_t* buffer, int64_t offset, int count) { FRedo.ReadNewBytes(buffer, offset, count); },
                    RunFrom(FJournal.Newest().Data));
     } catch (...) {
         FJournal.DropNewest();

@@ -35,7 +35,7 @@ void TRedoList::Push(TRedoStep step, TByteModel& bytes)
     FSteps.push_back(std::move(step));
 }
 
-void TRedoList::ReadNewBytes(uint8_t* buffer, int offset, int count) const
+void TRedoList::ReadNewBytes(uint8_t* buffer, int64_t offset, int count) const
 {
     FFile->Read(Top().NewAt + offset, buffer, count);
 }

@@ -30,7 +30,7 @@ public:
     void Push(TRedoStep step, TByteModel& bytes);
     const TRedoStep& Top() const { return FSteps.back(); }
     // count new bytes of the top step, from offset on.
-    void ReadNewBytes(uint8_t* buffer, int offset, int count) const;
+    void ReadNewBytes(uint8_t* buffer, int64_t offset, int count) const;
     void Pop() { FSteps.pop_back(); }
     void Clear();
 

@@ -7,4 +7,4 @@
 // bytes, in the direction that never overwrites bytes still to be read.
 // When a write raises, the source run is made whole again before the error
 // passes on; bytes of the target run outside the source run stay overwritten.
-void MoveRun(TByteModel& bytes, int source, int target, int count, int chunk);
+void MoveRun(TByteModel& bytes, int64_t source, int64_t target, int64_t count, int chunk);

@@ -7,11 +7,11 @@
 namespace {
 constexpr int CopyChunk = 1 << 20; // bytes of a run passed per step
 
-void WriteRun(TByteModel& bytes, int pos, int count, const TRunSource& source)
+void WriteRun(TByteModel& bytes, int64_t pos, int64_t count, const TRunSource& source)
 {
-    std::vector<uint8_t> buffer((size_t)std::min(count, CopyChunk));
-    for (int done = 0; done < count;) {
-        const int n = std::min(count - done, CopyChunk);
+    std::vector<uint8_t> buffer((size_t)std::min<int64_t>(count, CopyChunk));
+    for (int64_t done = 0; done < count;) {
+        const int n = (int)std::min<int64_t>(count - done, CopyChunk);
         source(buffer.data(), done, n);
         bytes.WriteBuffer(buffer.data(), pos + done, n);
         done += n;
@@ -21,15 +21,15 @@ void WriteRun(TByteModel& bytes, int pos, int count, const TRunSource& source)
 
 TRunSource RunFrom(const uint8_t* data)
 {
-    return [data](uint8_t* buffer, int offset, int count) { std::memcpy(buffer, data + offset, (size_t)count); };
+    return [data](uint8_t* buffer, int64_t offset, int count) { std::memcpy(buffer, data + offset, (size_t)count); };
 }
 
-void ReplaceRun(TByteModel& bytes, int pos, int oldCount, int newCount, const TRunSource& newBytes,
+void ReplaceRun(TByteModel& bytes, int64_t pos, int64_t oldCount, int64_t newCount, const TRunSource& newBytes,
                 const TRunSource& oldBytes)
 {
-    const int size = bytes.DataSize();
-    const int tail = size - pos - oldCount;
-    const int newSize = size - oldCount + newCount;
+    const int64_t size = bytes.DataSize();
+    const int64_t tail = size - pos - oldCount;
+    const int64_t newSize = size - oldCount + newCount;
     // What the steps below have done, so that a failure can be taken back.
     bool runTouched = false, tailMoved = false;
     try {

@@ -8,13 +8,13 @@
 #include <functional>
 
 // Fills buffer with count bytes of a run from offset on.
-using TRunSource = std::function<void(uint8_t* buffer, int offset, int count)>;
+using TRunSource = std::function<void(uint8_t* buffer, int64_t offset, int count)>;
 
 // Puts the newCount bytes of newBytes in place of the oldCount bytes at pos.
 // The room it needs is taken before the first byte moves; when a step still
 // raises, the document is put back (oldBytes gives the bytes it replaced) and
 // the error passes on.
-void ReplaceRun(TByteModel& bytes, int pos, int oldCount, int newCount, const TRunSource& newBytes,
+void ReplaceRun(TByteModel& bytes, int64_t pos, int64_t oldCount, int64_t newCount, const TRunSource& newBytes,
                 const TRunSource& oldBytes);
 // A source that reads from memory.
 TRunSource RunFrom(const uint8_t* data);

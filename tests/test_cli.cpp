@@ -3,6 +3,7 @@
 #include "BinkMaker.h"
 #include "SmackerMaker.h"
 #include "CarveFiles.h"
+#include "FactText.h"
 
 #include <gtest/gtest.h>
 
@@ -206,15 +207,12 @@ TEST_F(CliTest, ExactListAndJson)
     }();
     ASSERT_EQ(lines.size(), 5u) << r.Out;
     EXPECT_EQ(lines[0], file + ":");
-    EXPECT_EQ(lines[1], "  Nr.    Offset (hex)    Offset (dez)  Signatur           Länge     Frames  Bild          "
-                        "Bilder/s       Dauer    Audio  Header");
-    char row[256];
-    std::snprintf(row, sizeof row,
-                  "    1      0x00001000            4096  BIKi        %12zu         50  640×480          30,00  "
-                  "    1,67 s        1  gültig",
-                  first.size());
-    EXPECT_EQ(lines[2], row);
-    EXPECT_NE(lines[3].find("-  "), std::string::npos);
+    EXPECT_EQ(lines[1], "  Nr.        Offset                Länge  Signatur  Bild            Frames  Bilder/s      Dauer  "
+                        "Tonspuren  Urteil");
+    const std::string length = GroupedNumber((int64_t)first.size()) + " Bytes";
+    EXPECT_EQ(lines[2], "    1        0x1000  " + std::string(19 - length.size(), ' ') + length +
+                            "  BIKi      640 × 480           50     30,00      1,7 s          1  gültig");
+    EXPECT_NE(lines[3].find("BIKi      –  "), std::string::npos);
     EXPECT_NE(lines[3].find("ungültig: Frames nicht zwischen 1 und 1000000"), std::string::npos);
     EXPECT_EQ(lines[4].rfind("    2  ", 0), 0u);
 

@@ -348,7 +348,7 @@ TEST_F(MainFormTest, ActionsOnARowOfTheList)
 
     list->CopyRow();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), list->RowTexts(1).join('\t'));
-    EXPECT_TRUE(list->RowTexts(1).join('\t').startsWith("2\t3000\t2000\tBIKi\t"));
+    EXPECT_TRUE(list->RowTexts(1).join('\t').startsWith("2\t0xBB8\t2.000 Bytes\tBIKi\t"));
     EXPECT_TRUE(Form->FolderLabel->isVisible());
     EXPECT_TRUE(Form->FolderLabel->text().contains(QString::fromStdString(Out + "/")));
 

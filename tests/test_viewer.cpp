@@ -1,13 +1,18 @@
 // The viewer window driven as a user would, with scripted dialogs: it renders
 // through the real canvas, its settings reach the editor and give the
-// keyboard back, its menus open, find, go to and guard unsaved changes, and
-// its title and status bar follow the editor.
+// keyboard back, its menus and context menus open, find, go to and guard
+// unsaved changes, its panels come back as they were left, and its title
+// and status bar follow the editor.
+#include "BinkMaker.h"
+#include "CarveFiles.h"
 #include "EditorSelection.h"
+#include "FactText.h"
 #include "Numbers.h"
 #include "SteppedWork.h"
 #include "TestSupport.h"
 #include "ViewerOptions.h"
 #include "ViewerStatusBar.h"
+#include "VideosPanel.h"
 #include "ViewerWindow.h"
 
 #include "Application.h"
@@ -24,8 +29,10 @@
 #include <QDockWidget>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
@@ -250,7 +257,7 @@ TEST_F(ViewerTest, UnreadableFileIsReportedAndTheDocumentKept)
     EXPECT_EQ(Window.Editor()->DataSize(), 10);
     ASSERT_EQ(Boxes->Messages.size(), 3u);
     EXPECT_EQ(Boxes->Messages[2],
-              "Datei kann nicht gelesen werden: " + Dir.Path() + " (Keine reguläre Datei, sondern ein Ordner)");
+              "Datei kann nicht geladen werden: " + Dir.Path() + " (Keine reguläre Datei, sondern ein Ordner)");
 }
 
 TEST_F(ViewerTest, MenusHoldTheActionsWithTheirKeys)
@@ -514,9 +521,9 @@ TEST_F(ViewerTest, StatusBarStaysReadableInANarrowWindow)
     status->Show({max, max - 1, 1, max - 1, max - 1, true, true});
     ProcessEvents();
     const QString expected[][2] = {
-        {"size", "2147483647 Bytes"},
+        {"size", "2.147.483.647 Bytes"},
         {"position", "Pos. 0x7FFFFFFE"},
-        {"selection", "Auswahl 2147483646 Bytes"},
+        {"selection", "Auswahl 2.147.483.646 Bytes"},
         {"mode", "EINFG"},
         {"unsaved", "Geändert"},
     };
@@ -529,8 +536,8 @@ TEST_F(ViewerTest, StatusBarStaysReadableInANarrowWindow)
 
     Window.resize(1400, 400);
     ProcessEvents();
-    EXPECT_EQ(Field("position"), "Position 0x7FFFFFFE (2147483646)");
-    EXPECT_EQ(Field("selection"), "Auswahl 0x1–0x7FFFFFFE (2147483646 Bytes)");
+    EXPECT_EQ(Field("position"), "Position 0x7FFFFFFE (2.147.483.646)");
+    EXPECT_EQ(Field("selection"), "Auswahl 0x1–0x7FFFFFFE (2.147.483.646 Bytes)");
 }
 
 TEST(ViewerOptions, AnswerLikeTheOtherProgramsWithoutAWindow)
@@ -777,7 +784,9 @@ TEST_F(ViewerTest, PasteAndCutSayWhyTheyCannot)
         {"41 42 43 44", false, ttAnsi, "Einfügen",
          "Das Einfügen von 4 Bytes ab 0x6 reicht über das Dokumentende (dort folgen noch 2 Bytes)"},
         {"ü", true, ttASCII, "Einfügen", "Das Zeichen „ü“ gibt es im Zeichensatz ASCII nicht"},
-        {"", false, ttAnsi, "Ausschneiden", "Ausschneiden ändert die Größe und geht nur im Einfügemodus (Einfg)"},
+        {"", false, ttAnsi, "Ausschneiden",
+         "Ausschneiden ändert die Größe und geht nur im Einfügemodus („Einfügen erlaubt“ ankreuzen, dann mit Einfg "
+         "umschalten)"},
     };
     for (const auto& c : cases) {
         Window.findChild<QComboBox*>("translation")->setCurrentIndex(c.Set);
@@ -870,4 +879,124 @@ TEST_F(ViewerTest, TheValuePanelFollowsTheCursorAndTheSelection)
     editor.SetSelStart(5);
     Window.findChild<QComboBox*>("translation")->setCurrentIndex(ttEBCDIC);
     EXPECT_EQ(value(table->rowCount() - 1, 0), "Zeichen (EBCDIC)");
+}
+
+// Right-clicking the hex or character pane offers the commands on the
+// selection; they work on the document as the Bearbeiten menu's do.
+TEST_F(ViewerTest, TheEditorHasAContextMenu)
+{
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", {0x42, 0x49, 0x4B, 0x69})));
+    QWidget* pane = Window.Editor()->viewport();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), pane->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(pane, &click);
+    auto* menu = Window.findChild<QMenu*>("editMenu");
+    ASSERT_TRUE(menu->isVisible());
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) texts << a->text().remove('&');
+    EXPECT_EQ(texts, (QStringList{"Ausschneiden", "Kopieren", "Kopieren als", "Einfügen", "Alles markieren", "Gehe zu..."}));
+    const auto entry = [&](const QString& text) {
+        for (QAction* a : menu->actions())
+            if (a->text().remove('&') == text) return a;
+        return (QAction*)nullptr;
+    };
+    entry("Alles markieren")->trigger();
+    EXPECT_EQ(Window.Editor()->SelCount(), 4);
+    entry("Kopieren")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "42 49 4B 69");
+    menu->close();
+}
+
+// A panel left floating, even where no screen is now, comes back shown and
+// on a screen; the Ansicht menu names it as it is named, whatever title it
+// shows, and puts every panel back in its place.
+TEST_F(ViewerTest, PanelsComeBackFloatingAndCanBeArrangedAnew)
+{
+    auto* values = Window.findChild<QDockWidget*>("values");
+    values->setFloating(true);
+    values->move(-5000, -5000);
+    ProcessEvents();
+    ASSERT_TRUE(Window.close());
+
+    TViewerWindow again;
+    again.show();
+    ProcessEvents();
+    ASSERT_TRUE(again.OpenFile(Dir.Write("doc.bin", Bytes(10, 1))));
+    auto* restored = again.findChild<QDockWidget*>("values");
+    EXPECT_TRUE(restored->isFloating());
+    EXPECT_TRUE(restored->isVisible());
+    EXPECT_NE(QGuiApplication::screenAt(restored->geometry().center()), nullptr);
+
+    QMenu* view = nullptr;
+    for (QAction* m : again.menuBar()->actions())
+        if (m->text().remove('&') == "Ansicht") view = m->menu();
+    ASSERT_NE(view, nullptr);
+    QStringList texts;
+    for (QAction* a : view->actions())
+        if (!a->isSeparator()) texts << a->text().remove('&');
+    EXPECT_EQ(texts, (QStringList{"Anordnung zurücksetzen", "Videos", "Header", "Wert"}));
+    EXPECT_TRUE(restored->windowTitle().startsWith("Wert bei"));
+
+    again.findChild<QDockWidget*>("header")->close();
+    view->actions()[0]->trigger();
+    ProcessEvents();
+    for (const char* name : {"videos", "header", "values"}) {
+        auto* panel = again.findChild<QDockWidget*>(name);
+        EXPECT_TRUE(panel->isVisible()) << name;
+        EXPECT_FALSE(panel->isFloating()) << name;
+    }
+    EXPECT_TRUE(view->actions()[4]->isChecked());
+    view->actions()[4]->trigger();
+    EXPECT_FALSE(restored->isVisible()) << "Wert hidden from the menu";
+}
+
+// The Videos panel's context menu saves a video as the document holds it,
+// edits included, and copies its row; an overwrite of the header shows in
+// the row at once, as in the Header panel.
+TEST_F(ViewerTest, TheVideosPanelSavesAVideoAndFollowsItsHeader)
+{
+    const Bytes video = MakeBink(TBinkSpec{});
+    const int at = 1000;
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("game.dat", Concat({Bytes(at, 0), video, Bytes(500, 0)}))));
+    auto* panel = Window.findChild<TVideosPanel*>("videos");
+    while (panel->Scanning()) ProcessEvents();
+    auto* table = panel->findChild<QTableWidget*>("videoTable");
+    ASSERT_EQ(table->rowCount(), 1);
+    THexEditor& editor = *Window.Editor();
+
+    const auto cell = [&](int column) { return table->item(0, column)->text().toStdString(); };
+    const auto entry = [&](const QString& text) {
+        for (QAction* a : panel->findChild<QMenu*>("videoMenu")->actions())
+            if (a->text() == text) return a;
+        return (QAction*)nullptr;
+    };
+
+    // Width 320 (40 01 00 00) becomes 0x1140 (4416) by a typed digit: the row follows.
+    editor.SetSelStart(at + 21);
+    editor.WMChar('1');
+    ProcessEvents();
+    EXPECT_FALSE(panel->Scanning()) << "the same length: no new scan";
+    EXPECT_EQ(cell(FactPicture), "4416 × 240");
+
+    table->selectRow(0);
+    const std::string saved = Dir.File("saved.bik");
+    Dialogs->SaveNames.push_back(saved);
+    entry("Video speichern unter…")->trigger();
+    Bytes edited = video;
+    edited[21] = 0x11;
+    EXPECT_EQ(ReadAll(saved), edited);
+    EXPECT_TRUE(Boxes->Messages.empty());
+    entry("Zeile kopieren")->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("1\t0x3E8\t" +
+                                                                QString::fromStdString(ByteCountText((int64_t)video.size()))));
+
+    // No frames: the verdict changes, and the list is found anew.
+    editor.SetSelStart(at + 8);
+    editor.WMChar('0');
+    editor.WMChar('0');
+    ProcessEvents();
+    while (panel->Scanning()) ProcessEvents();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(cell(FactVerdict), "ungültig: Frames nicht zwischen 1 und 1000000");
+    EXPECT_EQ(cell(FactLength), "–");
 }

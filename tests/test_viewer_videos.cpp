@@ -1,13 +1,18 @@
 // The viewer's Videos and Header panels on containers made with the
 // synthetic Bink videos: the list matches what reeltrawl-cli --exact finds
-// in the same file, follows edits of the document, selects what is chosen
-// and can be stopped.
+// in the same file and reads as the command line's table and the window's
+// list do, follows edits of the document, selects what is chosen and can be
+// stopped.
 #include "BinkMaker.h"
 #include "CarveFiles.h"
+#include "CarveRecorder.h"
+#include "Extractor.h"
+#include "FactText.h"
 #include "HeaderPanel.h"
 #include "SmackerMaker.h"
 #include "SteppedWork.h"
 #include "TestSupport.h"
+#include "VideoList.h"
 #include "VideosPanel.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +26,7 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 namespace {
@@ -39,6 +45,21 @@ std::vector<TListed> CliList(const std::string& file)
         listed.emplace_back(o["offset"].toInteger(), o["length"].toInteger(), o["header"]["valid"].toBool());
     }
     return listed;
+}
+
+// The rows of reeltrawl-cli --exact --list, heads first, cells split where
+// the table puts two spaces or more.
+std::vector<QStringList> CliTable(const std::string& file)
+{
+    QProcess cli;
+    cli.start(REELTRAWL_CLI, {"--exact", "--list", QString::fromStdString(file)});
+    cli.closeWriteChannel();
+    EXPECT_TRUE(cli.waitForFinished(60000));
+    QStringList lines = QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    lines.removeFirst(); // the file's name
+    std::vector<QStringList> rows;
+    for (const QString& line : lines) rows.push_back(line.trimmed().split(QRegularExpression(" {2,}")));
+    return rows;
 }
 
 std::vector<TListed> PanelList(const TVideosPanel& panel)
@@ -126,15 +147,6 @@ TEST_F(VideosPanelTest, ListsWhatTheExactCutFinds)
     ASSERT_EQ(expected.size(), 6u);
     EXPECT_EQ(PanelList(*Panel), expected);
 
-    const struct {
-        int Row;
-        QStringList Cells;
-    } rows[] = {
-        {0, {"–", "0x64", "–", "BIKz", "–", "–", "ungültig: unbekannte Revision"}},
-        {2, {"1", "0x1000", QString("%1 Bytes").arg(first.size()), "BIKi", "640×480", "1,33 s", "gültig"}},
-    };
-    for (const auto& r : rows)
-        for (int c = 0; c < r.Cells.size(); ++c) EXPECT_EQ(Table().item(r.Row, c)->text(), r.Cells[c]) << c;
     EXPECT_EQ(Panel->findChild<QLabel*>("videoSummary")->text(), "2 Videos, 4 verworfene Kandidaten");
 
     // Choosing a row selects the video's bytes.
@@ -143,6 +155,45 @@ TEST_F(VideosPanelTest, ListsWhatTheExactCutFinds)
     EXPECT_EQ(Editor->SelCount(), (int)first.size());
     EXPECT_EQ(Panel->VideoAt(firstAt + 100), 2);
     EXPECT_EQ(Panel->VideoAt(firstAt - 1), -1);
+}
+
+// The viewer's list, the window's list and the command line's table name
+// the same columns and write each video's facts alike.
+TEST_F(VideosPanelTest, TheThreeFacesWriteAVideoAlike)
+{
+    int64_t firstAt;
+    Bytes first;
+    const std::string file = Open(Container(firstAt, first));
+    TCarveRecorder engine;
+    TExtractOptions options;
+    options.Exact = true;
+    TExtractor(options, engine).Run(file);
+    TVideoList window;
+    for (const TVideo& v : engine.Videos) window.Add(v);
+    window.ShowPending();
+    const std::vector<QStringList> cli = CliTable(file);
+
+    ASSERT_EQ(cli.size(), 1 + Panel->Videos().size());
+    ASSERT_EQ(window.topLevelItemCount(), (int)Panel->Videos().size());
+    QStringList heads;
+    for (int c = 0; c < Table().columnCount(); ++c) heads << Table().horizontalHeaderItem(c)->text();
+    EXPECT_EQ(heads, cli[0]);
+    for (int c = 0; c < heads.size(); ++c) EXPECT_EQ(window.headerItem()->text(c), heads[c]);
+    for (int r = 0; r < Table().rowCount(); ++r) {
+        QStringList panel;
+        for (int c = 0; c < Table().columnCount(); ++c) panel << Table().item(r, c)->text();
+        EXPECT_EQ(panel, cli[(size_t)r + 1]) << r;
+        EXPECT_EQ(panel, window.RowTexts(r).mid(0, panel.size())) << r;
+    }
+    // How they read: offsets in hex, the decimal value in the tooltip,
+    // lengths grouped with their unit, German decimal commas.
+    const QString length = QString::fromStdString(GroupedNumber((int64_t)first.size())) + " Bytes";
+    EXPECT_EQ(window.RowTexts(2).mid(0, FactColumnCount),
+              (QStringList{"1", "0x1000", length, "BIKi", "640 × 480", "40", "29,97", "1,3 s", "2", "gültig"}));
+    EXPECT_EQ(window.RowTexts(0).mid(0, FactColumnCount),
+              (QStringList{"–", "0x64", "–", "BIKz", "–", "–", "–", "–", "–", "ungültig: unbekannte Revision"}));
+    EXPECT_EQ(Table().item(2, FactOffset)->toolTip(), "4.096 dezimal");
+    EXPECT_EQ(window.topLevelItem(2)->toolTip(FactOffset), "4.096 dezimal");
 }
 
 // "Neu suchen" scans the document as edited, not the file on disk.
@@ -163,7 +214,7 @@ TEST_F(VideosPanelTest, ScansTheDocumentAsEdited)
     ASSERT_GE(listed.size(), 3u);
     EXPECT_EQ(listed[0], TListed(100 + 10, 0, false));
     EXPECT_EQ(listed[2], TListed(firstAt + 10, 0, false));
-    EXPECT_EQ(Table().item(2, 6)->text(), "ungültig: Frames nicht zwischen 1 und 1000000");
+    EXPECT_EQ(Table().item(2, FactVerdict)->text(), "ungültig: Frames nicht zwischen 1 und 1000000");
     EXPECT_EQ(CliList(file)[2], TListed(firstAt, (int64_t)first.size(), true)) << "the file is as it was";
 }
 
@@ -214,11 +265,16 @@ TEST_F(VideosPanelTest, HeaderPanelShowsTheFieldsTheGeneratorWrote)
     const Bytes zero(4, 0);
     Editor->WriteBuffer(zero.data(), (int)firstAt + 8, 4);
     header.Show(&Panel->Videos()[2]);
-    EXPECT_EQ(header.findChild<QLabel*>("headerVerdict")->text(),
-              "Bink-Header bei 0x1000 („BIKi“): ungültig: Frames nicht zwischen 1 und 1000000");
+    auto* verdict = header.findChild<QLabel*>("headerVerdict");
+    EXPECT_EQ(verdict->text(), "Bink-Header bei 0x1000 („BIKi“): ungültig: Frames nicht zwischen 1 und 1000000 – "
+                               "Feld „Frames“ bei 0x1008");
+    verdict->ensurePolished();
+    EXPECT_EQ(verdict->palette().color(QPalette::WindowText), QColor(180, 0, 0)) << "red";
     EXPECT_EQ(Fields(header)["Frames"], F("0", "", true));
     header.Show(nullptr);
-    EXPECT_EQ(header.findChild<QLabel*>("headerVerdict")->text(), "Kein Video unter dem Cursor");
+    EXPECT_EQ(verdict->text(), "Kein Video unter dem Cursor");
+    verdict->ensurePolished();
+    EXPECT_NE(verdict->palette().color(QPalette::WindowText), QColor(180, 0, 0));
     EXPECT_EQ(table->rowCount(), 0);
 }
 
@@ -234,7 +290,7 @@ TEST_F(VideosPanelTest, ListsSmackerVideosToo)
     EXPECT_EQ(PanelList(*Panel), CliList(file));
     EXPECT_EQ(PanelList(*Panel)[0], TListed(1000, (int64_t)video.size(), true));
     EXPECT_FALSE(Panel->Videos()[1].Header.Valid);
-    EXPECT_EQ(Table().item(0, 3)->text(), "SMK2");
+    EXPECT_EQ(Table().item(0, FactSignature)->text(), "SMK2");
     THeaderPanel header(*Editor, &Window);
     header.Show(&Panel->Videos()[0]);
     EXPECT_EQ(header.findChild<QLabel*>("headerVerdict")->text(), "Smacker-Header bei 0x3E8 („SMK2“): gültig");

@@ -2,6 +2,7 @@
 // 2 GiB or more run on carve/, and the list of what a run found holds the
 // same videos as reeltrawl-cli's JSON for the same file and cut.
 #include "BinkMaker.h"
+#include "FactText.h"
 #include "CarveFiles.h"
 #include "MainFormFixture.h"
 #include "OutputLock.h"
@@ -141,16 +142,17 @@ TEST_F(WindowEngineTest, BothCutsFindWhatTheCommandLineFinds)
         const std::vector<TVideo>& videos = Form->VideoList->Videos();
         ASSERT_EQ(Form->VideoList->topLevelItemCount(), (int)videos.size());
         for (int i = 0; i < (int)videos.size(); ++i)
-            EXPECT_EQ(Form->VideoList->RowTexts(i)[8].toStdString(),
+            EXPECT_EQ(Form->VideoList->RowTexts(i)[FactVerdict].toStdString(),
                       videos[i].Header.Valid ? "gültig" : "ungültig: " + videos[i].Header.Problem);
     }
     // The exact cut's list as the user reads it: the Bink 2 video, and last
     // the skipped candidate.
     const int last = Form->VideoList->topLevelItemCount() - 1;
-    EXPECT_EQ(Form->VideoList->RowTexts(1), (QStringList{"2", QString::number(at2), QString::number(kb2.size()),
-                                                         "KB2j", "1280 × 720", "25,00", "0,4 s", "2", "gültig",
-                                                         "Track002.bik"}));
-    EXPECT_EQ(Form->VideoList->RowTexts(last).mid(0, 5), (QStringList{"–", QString::number(at4), "–", "BIKi", "–"}));
+    const auto text = [](const std::string& s) { return QString::fromStdString(s); };
+    EXPECT_EQ(Form->VideoList->RowTexts(1),
+              (QStringList{"2", text(OffsetText(at2)), text(ByteCountText((int64_t)kb2.size())), "KB2j", "1280 × 720",
+                           QString::number(second.Frames), "25,00", "0,4 s", "2", "gültig", "Track002.bik"}));
+    EXPECT_EQ(Form->VideoList->RowTexts(last).mid(0, 5), (QStringList{"–", text(OffsetText(at4)), "–", "BIKi", "–"}));
 }
 
 TEST_F(WindowEngineTest, TheCutChoiceIsRememberedBetweenStarts)

@@ -17,6 +17,9 @@ namespace {
 // A selection beyond this would make a clipboard text of hundreds of megabytes.
 constexpr int MaxCopy = 16 << 20;
 
+// How the user gets into insert mode; the toolbar's box must allow it first.
+const std::string InsertModeHint = " („Einfügen erlaubt“ ankreuzen, dann mit Einfg umschalten)";
+
 QString HexByte(uint8_t b)
 {
     return QString("%1").arg(b, 2, 16, QChar('0')).toUpper();
@@ -103,7 +106,7 @@ void CutSelection(THexEditor& editor)
 {
     if (editor.SelCount() == 0) return;
     if (!editor.IsInsertMode())
-        throw Exception("Ausschneiden ändert die Größe und geht nur im Einfügemodus (Einfg)");
+        throw Exception("Ausschneiden ändert die Größe und geht nur im Einfügemodus" + InsertModeHint);
     CopySelection(editor, TCopyFormat::Pane);
     editor.DeleteSelection();
 }
@@ -118,12 +121,12 @@ void PasteClipboard(THexEditor& editor)
         return;
     }
     const int size = editor.DataSize();
-    if (size == 0) throw Exception("In ein leeres Dokument lässt sich nur im Einfügemodus (Einfg) einfügen");
+    if (size == 0) throw Exception("In ein leeres Dokument lässt sich nur im Einfügemodus einfügen" + InsertModeHint);
     const int first = editor.SelCount() > 0 ? SelectionFirst(editor) : editor.GetCursorPos();
     if ((int64_t)first + count > size)
         throw Exception("Das Einfügen von " + ByteCount(count).toStdString() + " ab " + HexOffset(first).toStdString() +
                         " reicht über das Dokumentende (dort folgen noch " + ByteCount(size - first).toStdString() +
-                        "): Überschreiben geht nur bis zum Ende, mehr fügt der Einfügemodus (Einfg) ein");
+                        "): Überschreiben geht nur bis zum Ende, mehr fügt der Einfügemodus ein" + InsertModeHint);
     SelectBytes(editor, first, count);
     editor.ReplaceSelection(bytes.data(), count);
 }

@@ -3,10 +3,10 @@
 #include "Application.h"
 #include "EditorSelection.h"
 #include "HexEditor.h"
+#include "FactText.h"
 #include "Numbers.h"
 #include "PanelTable.h"
 #include "VideoFormat.h"
-#include "VideosPanel.h"
 
 #include <algorithm>
 
@@ -16,6 +16,8 @@
 
 namespace {
 const QStringList Heads = {"Feld", "Offset", "Bytes", "Wert", "Bedeutung"};
+const QColor FaultBackground(255, 205, 205);
+const QColor FaultText(180, 0, 0);
 
 bool SameFields(const TVideoHeader& a, const TVideoHeader& b)
 {
@@ -47,6 +49,7 @@ void THeaderPanel::Show(const TFoundVideo* video)
         FShownOffset = -1;
         FTable->setRowCount(0);
         FVerdict->setText("Kein Video unter dem Cursor");
+        FVerdict->setStyleSheet({});
         return;
     }
     // Read again, so that the fields show edits since the scan.
@@ -61,9 +64,15 @@ void THeaderPanel::Show(const TFoundVideo* video)
     if (video->Offset == FShownOffset && SameFields(h, FShown)) return;
     FShownOffset = video->Offset;
     FShown = h;
-    FVerdict->setText(QString("%1-Header bei %2 („%3“): %4")
+    QString verdict = QString("%1-Header bei %2 („%3“): %4")
                           .arg(h.Format == "smacker" ? "Smacker" : "Bink", HexOffset(video->Offset),
-                               QString::fromStdString(h.Signature), VerdictText(h)));
+                               QString::fromStdString(h.Signature), QString::fromStdString(VerdictText(h)));
+    if (h.InvalidField >= 0) {
+        const THeaderField& f = h.Fields[(size_t)h.InvalidField];
+        verdict += QString(" – Feld „%1“ bei %2").arg(QString::fromStdString(f.Name), HexOffset(f.Offset));
+    }
+    FVerdict->setText(verdict);
+    FVerdict->setStyleSheet(h.Valid ? QString() : QString("color: %1").arg(FaultText.name()));
     FTable->setRowCount((int)h.Fields.size());
     for (int r = 0; r < (int)h.Fields.size(); ++r) {
         const THeaderField& f = h.Fields[(size_t)r];
@@ -74,11 +83,12 @@ void THeaderPanel::Show(const TFoundVideo* video)
         for (int c = 0; c < Heads.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (invalid) {
-                item->setBackground(QColor(255, 205, 205));
+                item->setBackground(FaultBackground);
                 item->setToolTip(QString::fromStdString(h.Problem));
             }
             FTable->setItem(r, c, item);
         }
+        if (!invalid) FTable->item(r, 1)->setToolTip(QString::fromStdString(DecimalOffsetText(f.Offset)));
     }
     FTable->resizeColumnsToContents();
 }

@@ -1,11 +1,13 @@
 #include "Numbers.h"
 
+#include "FactText.h"
+
 QString HexOffset(int64_t value)
 {
-    return "0x" + QString::number(value, 16).toUpper();
+    return QString::fromStdString(OffsetText(value));
 }
 
 QString ByteCount(int64_t count)
 {
-    return QString("%1 %2").arg(count).arg(count == 1 ? "Byte" : "Bytes");
+    return QString::fromStdString(ByteCountText(count));
 }

@@ -1,10 +1,10 @@
 #pragma once
-// How the viewer writes offsets and counts of bytes.
+// The viewer's way to the program's one number format (FactText.h), as Qt text.
 #include <cstdint>
 
 #include <QString>
 
 // "0x1F40"
 QString HexOffset(int64_t value);
-// "1 Byte", "2 Bytes"
+// "1 Byte", "8.000 Bytes"
 QString ByteCount(int64_t count);

@@ -13,17 +13,26 @@ TSettingsBar::TSettingsBar(THexEditor& editor, QWidget* parent) : QToolBar("Ansi
 {
     setObjectName("settings");
     setMovable(false);
-    AddChoice("Zeichensatz", "translation", CharacterSetNames(),
-              FEditor.Translation(), [this](int i) { FEditor.SetTranslation((TTranslationType)i); });
+    AddChoice("Zeichensatz", "translation", CharacterSetNames(), FEditor.Translation(),
+              "Wie die Zeichenspalte die Bytes als Zeichen liest; Suchen und Einfügen von Text folgen ihm",
+              [this](int i) { FEditor.SetTranslation((TTranslationType)i); });
     AddChoice("Offset", "offsetDisplay", {"Hexadezimal", "Dezimal", "Oktal", "Keiner"}, FEditor.OffsetDisplay(),
+              "Wie der Offset am Anfang jeder Zeile geschrieben wird",
               [this](int i) { FEditor.SetOffsetDisplay((TOffsetDisplayStyle)i); });
-    AddNumber("Bytes/Zeile", "bytesPerLine", FEditor.BytesPerLine(), [this](int v) { FEditor.SetBytesPerLine(v); });
+    AddNumber("Bytes/Zeile", "bytesPerLine", FEditor.BytesPerLine(), "Wie viele Bytes eine Zeile zeigt",
+              [this](int v) { FEditor.SetBytesPerLine(v); });
     AddNumber("Bytes/Spalte", "bytesPerColumn", FEditor.BytesPerColumn(),
+              "Wie viele Bytes die Hex-Spalte ohne Lücke zusammenfasst",
               [this](int v) { FEditor.SetBytesPerColumn(v); });
-    AddCheck("Nibbles tauschen", "swapNibbles", FEditor.SwapNibbles(), [this](bool v) { FEditor.SetSwapNibbles(v); });
+    AddCheck("Nibbles tauschen", "swapNibbles", FEditor.SwapNibbles(),
+             "Die beiden Hex-Ziffern jedes Bytes vertauscht zeigen (niedrige zuerst)",
+             [this](bool v) { FEditor.SetSwapNibbles(v); });
     AddCheck("Maskieren", "maskWhiteSpaces", FEditor.MaskWhiteSpaces(),
+             "Steuerzeichen in der Zeichenspalte durch einen Punkt ersetzen",
              [this](bool v) { FEditor.SetMaskWhiteSpaces(v); });
     AddCheck("Einfügen erlaubt", "allowInsertMode", FEditor.AllowInsertMode(),
+             "Erlaubt den Einfügemodus: dann schaltet Einfg zwischen Einfügen und Überschreiben um, und "
+             "Ausschneiden, Löschen und Einfügen ändern die Größe",
              [this](bool v) { FEditor.SetAllowInsertMode(v); });
 }
 
@@ -43,11 +52,12 @@ void TSettingsBar::AddLabel(const QString& text)
 // Choices and check boxes are worked with the mouse and never take the
 // keyboard; a number field takes it only while a value is typed.
 void TSettingsBar::AddChoice(const QString& label, const char* name, const QStringList& items, int current,
-                             std::function<void(int)> set)
+                             const QString& tip, std::function<void(int)> set)
 {
     AddLabel(label);
     auto* box = new QComboBox(this);
     box->setObjectName(name);
+    box->setToolTip(tip);
     box->setFocusPolicy(Qt::NoFocus);
     box->addItems(items);
     box->setCurrentIndex(current);
@@ -55,11 +65,13 @@ void TSettingsBar::AddChoice(const QString& label, const char* name, const QStri
     addWidget(box);
 }
 
-void TSettingsBar::AddNumber(const QString& label, const char* name, int current, std::function<void(int)> set)
+void TSettingsBar::AddNumber(const QString& label, const char* name, int current, const QString& tip,
+                             std::function<void(int)> set)
 {
     AddLabel(label);
     auto* box = new QSpinBox(this);
     box->setObjectName(name);
+    box->setToolTip(tip);
     box->setFocusPolicy(Qt::ClickFocus);
     box->setRange(1, 256);
     box->setValue(current);
@@ -69,11 +81,13 @@ void TSettingsBar::AddNumber(const QString& label, const char* name, int current
     addWidget(box);
 }
 
-void TSettingsBar::AddCheck(const QString& text, const char* name, bool current, std::function<void(bool)> set)
+void TSettingsBar::AddCheck(const QString& text, const char* name, bool current, const QString& tip,
+                            std::function<void(bool)> set)
 {
     addSeparator();
     auto* box = new QCheckBox(text, this);
     box->setObjectName(name);
+    box->setToolTip(tip);
     box->setFocusPolicy(Qt::NoFocus);
     box->setChecked(current);
     connect(box, &QCheckBox::toggled, this, [this, set](bool v) { Apply([&] { set(v); }); });

@@ -20,10 +20,13 @@ signals:
 private:
     // The one handler of every control: applies the change, returns the focus.
     void Apply(const std::function<void()>& change);
-    void AddChoice(const QString& label, const char* name, const QStringList& items, int current,
+    // Each control explains itself in its tooltip tip.
+    void AddChoice(const QString& label, const char* name, const QStringList& items, int current, const QString& tip,
                    std::function<void(int)> set);
-    void AddNumber(const QString& label, const char* name, int current, std::function<void(int)> set);
-    void AddCheck(const QString& text, const char* name, bool current, std::function<void(bool)> set);
+    void AddNumber(const QString& label, const char* name, int current, const QString& tip,
+                   std::function<void(int)> set);
+    void AddCheck(const QString& text, const char* name, bool current, const QString& tip,
+                  std::function<void(bool)> set);
     void AddLabel(const QString& text);
 
     THexEditor& FEditor;

@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "TypedInput.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -42,8 +43,10 @@ QString FloatingPoint(const uint8_t* data, int count, bool bigEndian)
     }
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "+∞" : "−∞";
+    // The shortest text that reads back as the same value, with a decimal comma.
     char text[64];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    std::replace(text, end, '.', ',');
     return QString::fromLatin1(text, (int)(end - text));
 }
 

@@ -2,23 +2,32 @@
 
 #include "Application.h"
 #include "EditorSelection.h"
+#include "FactText.h"
 #include "HexEditor.h"
-#include "Numbers.h"
 #include "PanelTable.h"
 #include "SteppedWork.h"
 
 #include <algorithm>
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
 
 namespace {
-const QStringList Heads = {"Nr.", "Offset", "Länge", "Signatur", "Bild", "Dauer", "Urteil"};
+QStringList Heads()
+{
+    QStringList heads;
+    for (const char* head : FactHeads) heads << head;
+    return heads;
+}
 
 // The bytes a row stands for: a video whole, a skipped candidate's signature.
 int64_t Extent(const TFoundVideo& v)
@@ -27,15 +36,20 @@ int64_t Extent(const TFoundVideo& v)
 }
 } // namespace
 
-QString VerdictText(const TVideoHeader& header)
+// The facts a list shows of a video: the verdict, the length it gives and what
+// the row reads.
+bool SameFacts(const TVideoHeader& a, const TVideoHeader& b)
 {
-    return header.Valid ? QString("gültig") : "ungültig: " + QString::fromStdString(header.Problem);
+    return a.Valid == b.Valid && a.Problem == b.Problem && a.Signature == b.Signature &&
+           a.DeclaredSize == b.DeclaredSize && a.Frames == b.Frames && a.Width == b.Width && a.Height == b.Height &&
+           a.FpsNum == b.FpsNum && a.FpsDen == b.FpsDen && a.AudioTracks == b.AudioTracks;
 }
 
 TVideosPanel::TVideosPanel(THexEditor& editor, QWidget* parent)
     : QDockWidget("Videos", parent), FEditor(editor), FReader(editor), FWork(new TSteppedWork(this)),
-      FTable(NewPanelTable("videoTable", Heads, this)), FSummary(new QLabel(this)), FProgress(new QProgressBar(this)),
-      FRescan(new QPushButton("Neu suchen", this)), FCancel(new QPushButton("Abbrechen", this))
+      FTable(NewPanelTable("videoTable", Heads(), this)), FSummary(new QLabel(this)), FProgress(new QProgressBar(this)),
+      FRescan(new QPushButton("Neu suchen", this)), FCancel(new QPushButton("Abbrechen", this)),
+      FMenu(new QMenu(this))
 {
     setObjectName("videos");
     FWork->setObjectName("scanWork");
@@ -53,6 +67,26 @@ TVideosPanel::TVideosPanel(THexEditor& editor, QWidget* parent)
     bar->addWidget(FProgress, 1);
     bar->addWidget(FCancel);
     SetPanelBody(this, bar, FTable);
+    // The facts keep their width; the verdict takes what is left and
+    // shortens, whole in its tooltip.
+    FTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    FTable->horizontalHeader()->setSectionResizeMode(FactVerdict, QHeaderView::Stretch);
+    FTable->setTextElideMode(Qt::ElideRight);
+
+    FMenu->setObjectName("videoMenu");
+    QAction* save = FMenu->addAction("Video speichern unter…", this, [this] { emit SaveRequested(ChosenVideo()); });
+    QAction* copy = FMenu->addAction("Zeile kopieren", QKeySequence::Copy, this, &TVideosPanel::CopyRow);
+    // Ctrl+C copies the row while the list has the keyboard.
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    FTable->addAction(copy);
+    FTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FTable, &QWidget::customContextMenuRequested, this, [this, save, copy](const QPoint& at) {
+        const int row = ChosenVideo();
+        // A skipped candidate has no bytes of a video to save.
+        save->setEnabled(row >= 0 && FVideos[(size_t)row].Length > 0);
+        copy->setEnabled(row >= 0);
+        FMenu->popup(FTable->viewport()->mapToGlobal(at));
+    });
 
     connect(FRescan, &QPushButton::clicked, this, &TVideosPanel::Rescan);
     connect(FCancel, &QPushButton::clicked, this, &TVideosPanel::Cancel);
@@ -102,25 +136,57 @@ bool TVideosPanel::Scanning() const
 
 void TVideosPanel::TakeFound()
 {
-    const QLocale german(QLocale::German);
     for (size_t i = FVideos.size(); i < FScan->Videos().size(); ++i) {
-        const TFoundVideo& v = FScan->Videos()[i];
-        const TVideoHeader& h = v.Header;
-        FVideos.push_back(v);
-        if (v.Length > 0) ++FNumbered;
-        // An invalid header's facts are mostly noise: only its reason is shown.
-        const QString cells[] = {v.Length > 0 ? QString::number(FNumbered) : "–",
-                                 HexOffset(v.Offset),
-                                 v.Length > 0 ? ByteCount(v.Length) : "–",
-                                 QString::fromStdString(h.Signature),
-                                 h.Valid ? QString("%1×%2").arg(h.Width).arg(h.Height) : "–",
-                                 h.Valid ? german.toString(h.Duration(), 'f', 2) + " s" : "–",
-                                 VerdictText(h)};
-        const int row = FTable->rowCount();
-        FTable->insertRow(row);
-        for (int c = 0; c < Heads.size(); ++c) FTable->setItem(row, c, new QTableWidgetItem(cells[c]));
+        FVideos.push_back(FScan->Videos()[i]);
+        if (FVideos.back().Length > 0) ++FNumbered;
+        FTable->insertRow(FTable->rowCount());
+        ShowRow((int)i, FVideos.back().Length > 0 ? FNumbered : 0);
     }
     FProgress->setValue((int)(FScan->Done() * 1000));
+}
+
+void TVideosPanel::ShowRow(int row, int number)
+{
+    const TFoundVideo& found = FVideos[(size_t)row];
+    TVideo video;
+    video.Number = number;
+    video.Offset = found.Offset;
+    video.Length = found.Length;
+    video.Header = found.Header;
+    const std::vector<std::string> cells = FactCells(video);
+    for (int c = 0; c < FactColumnCount; ++c) {
+        auto* item = new QTableWidgetItem(QString::fromStdString(cells[(size_t)c]));
+        if (FactRightAligned(c)) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        FTable->setItem(row, c, item);
+    }
+    FTable->item(row, FactOffset)->setToolTip(QString::fromStdString(DecimalOffsetText(found.Offset)));
+    FTable->item(row, FactVerdict)->setToolTip(FTable->item(row, FactVerdict)->text());
+}
+
+void TVideosPanel::Recheck(int index, const TVideoHeader& now)
+{
+    if (index < 0 || index >= (int)FVideos.size()) return;
+    TFoundVideo& video = FVideos[(size_t)index];
+    if (SameFacts(video.Header, now)) return;
+    if (now.Valid != video.Header.Valid || (now.Valid && now.DeclaredSize != video.Length)) {
+        Rescan();
+        return;
+    }
+    video.Header = now;
+    video.Header.Fields.clear();
+    const int number = (int)std::count_if(FVideos.begin(), FVideos.begin() + index + 1,
+                                           [](const TFoundVideo& v) { return v.Length > 0; });
+    const QSignalBlocker quiet(FTable);
+    ShowRow(index, video.Length > 0 ? number : 0);
+}
+
+void TVideosPanel::CopyRow()
+{
+    const int row = ChosenVideo();
+    if (row < 0) return;
+    QStringList texts;
+    for (int c = 0; c < FTable->columnCount(); ++c) texts << FTable->item(row, c)->text();
+    QGuiApplication::clipboard()->setText(texts.join('\t'));
 }
 
 void TVideosPanel::Finish(bool cancelled)

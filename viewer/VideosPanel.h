@@ -1,7 +1,8 @@
 #pragma once
 // The dockable panel "Videos": the videos and skipped candidates in the
 // document (DocumentScan.h), found in steps with progress and a way to stop.
-// Choosing a row selects the video's bytes in the editor.
+// Choosing a row selects the video's bytes in the editor; its context menu
+// saves the video or copies the row.
 #include "DocumentReader.h"
 #include "DocumentScan.h"
 
@@ -10,6 +11,7 @@
 #include <QDockWidget>
 
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -33,10 +35,18 @@ public:
     int ChosenVideo() const;
     // Shows the video's row chosen, without selecting its bytes again.
     void MarkVideo(int index);
+    // Holds the list to the video's header as the document has it now (read
+    // by the header panel): new facts replace the row's, and a change of
+    // verdict or length, which moves what follows, scans again.
+    void Recheck(int index, const TVideoHeader& now);
+    // Puts the chosen row's texts on the clipboard, tab-separated.
+    void CopyRow();
 
 signals:
     // A row was chosen, or the list changed.
     void Changed();
+    // "Video speichern unter…" on the video's row.
+    void SaveRequested(int index);
 
 private:
     // Empties the list and sets up a scan from the document's start.
@@ -44,6 +54,8 @@ private:
     void TakeFound();
     void Finish(bool cancelled);
     void RowChosen();
+    // Writes the video's row; number 0 for a skipped candidate.
+    void ShowRow(int row, int number);
 
     THexEditor& FEditor;
     TDocumentReader FReader;
@@ -57,7 +69,5 @@ private:
     QProgressBar* FProgress;
     QPushButton* FRescan;
     QPushButton* FCancel;
+    QMenu* FMenu; // the rows' context menu
 };
-
-// What the list shows of a video, also for the header panel.
-QString VerdictText(const TVideoHeader& header);

@@ -1,5 +1,6 @@
 #include "ViewerStatusBar.h"
 
+#include "FactText.h"
 #include "HexEditor.h"
 #include "Numbers.h"
 #include "Placeholder.h"
@@ -42,7 +43,7 @@ void TViewerStatusBar::Show(const TStatusFacts& f)
 {
     const QString size = ByteCount(f.Size);
     FSize->SetTexts(size, size);
-    FPosition->SetTexts(QString("Position %1 (%2)").arg(HexOffset(f.Position)).arg(f.Position),
+    FPosition->SetTexts(QString("Position %1 (%2)").arg(HexOffset(f.Position), QString::fromStdString(GroupedNumber(f.Position))),
                         "Pos. " + HexOffset(f.Position));
     if (f.SelCount > 0)
         FSelection->SetTexts(

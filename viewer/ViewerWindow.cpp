@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "ClipboardCommands.h"
+#include "DocumentReader.h"
 #include "DocumentSearch.h"
 #include "EditNames.h"
 #include "EditorSelection.h"
@@ -15,6 +16,8 @@
 #include "SteppedWork.h"
 #include "TypedInput.h"
 #include "ValuePanel.h"
+#include "VideoExport.h"
+#include "VideoFormat.h"
 #include "VideosPanel.h"
 #include "ViewerStatusBar.h"
 
@@ -25,6 +28,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -70,6 +74,7 @@ TViewerWindow::TViewerWindow(QWidget* parent)
     AddPanel(FHeader = new THeaderPanel(*FEditor, this), Qt::RightDockWidgetArea);
     AddPanel(FValues = new TValuePanel(*FEditor, this), Qt::RightDockWidgetArea);
     connect(FVideos, &TVideosPanel::Changed, this, &TViewerWindow::FollowVideo);
+    connect(FVideos, &TVideosPanel::SaveRequested, this, &TViewerWindow::SaveVideoAs);
     connect(FSearchWork, &TSteppedWork::Progressed, this, &TViewerWindow::SearchProgressed);
     connect(FSearchWork, &TSteppedWork::Finished, this, &TViewerWindow::SearchFinished);
     setStatusBar(FStatus);
@@ -80,6 +85,7 @@ TViewerWindow::TViewerWindow(QWidget* parent)
     // The editor keeps most of the room until the user arranges otherwise.
     resizeDocks({FVideos}, {190}, Qt::Vertical);
     resizeDocks({FHeader, FValues}, {560, 560}, Qt::Horizontal);
+    FDefaultLayout = saveState();
     QSettings settings(SettingsOwner, SettingsName);
     restoreGeometry(settings.value("window/geometry").toByteArray());
     restoreState(settings.value("window/panels").toByteArray());
@@ -96,7 +102,33 @@ void TViewerWindow::SetDialogs(std::unique_ptr<TViewerDialogs> dialogs)
 void TViewerWindow::AddPanel(QDockWidget* panel, Qt::DockWidgetArea area)
 {
     addDockWidget(area, panel);
-    FPanels->addAction(panel->toggleViewAction());
+    // The dock's own action takes every title the panel shows ("Wert bei
+    // 0x1000"); the menu keeps the panel's name.
+    QAction* shown = FPanels->addAction(panel->windowTitle());
+    shown->setCheckable(true);
+    connect(shown, &QAction::triggered, panel, [panel](bool on) {
+        panel->setVisible(on);
+        if (on) panel->raise();
+    });
+    connect(panel->toggleViewAction(), &QAction::toggled, shown, &QAction::setChecked);
+    shown->setChecked(panel->toggleViewAction()->isChecked());
+}
+
+void TViewerWindow::BringBackFloatingPanels()
+{
+    // restoreState already keeps them on a screen; shown before the window
+    // itself, a window manager may still stack them behind it.
+    for (QDockWidget* panel : findChildren<QDockWidget*>()) {
+        if (!panel->isFloating() || panel->isHidden()) continue;
+        panel->show();
+        panel->raise();
+    }
+}
+
+void TViewerWindow::ResetLayout()
+{
+    restoreState(FDefaultLayout);
+    for (QDockWidget* panel : findChildren<QDockWidget*>()) panel->show();
 }
 
 void TViewerWindow::BuildMenus()
@@ -114,22 +146,42 @@ void TViewerWindow::BuildMenus()
     FRedo = edit->addAction("&Wiederholen", this, [this] { Edit([this] { FEditor->Redo(); }); });
     FRedo->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
     edit->addSeparator();
-    edit->addAction("&Ausschneiden", QKeySequence::Cut, this, [this] { Edit([this] { CutSelection(*FEditor); }); });
-    edit->addAction("&Kopieren", QKeySequence::Copy, this,
-                    [this] { Guarded([this] { CopySelection(*FEditor, TCopyFormat::Pane); }); });
+    QAction* cut =
+        edit->addAction("&Ausschneiden", QKeySequence::Cut, this, [this] { Edit([this] { CutSelection(*FEditor); }); });
+    QAction* copy = edit->addAction("&Kopieren", QKeySequence::Copy, this,
+                                    [this] { Guarded([this] { CopySelection(*FEditor, TCopyFormat::Pane); }); });
     QMenu* copyAs = edit->addMenu("Kopieren &als");
     copyAs->addAction("&C-Array", this, [this] { Guarded([this] { CopySelection(*FEditor, TCopyFormat::CArray); }); });
     copyAs->addAction("&Hex-Zeichenkette", this,
                       [this] { Guarded([this] { CopySelection(*FEditor, TCopyFormat::HexString); }); });
-    edit->addAction("&Einfügen", QKeySequence::Paste, this, [this] { Edit([this] { PasteClipboard(*FEditor); }); });
+    QAction* paste = edit->addAction("&Einfügen", QKeySequence::Paste, this,
+                                     [this] { Edit([this] { PasteClipboard(*FEditor); }); });
+    QAction* all = edit->addAction("Alles &markieren", QKeySequence::SelectAll, this, &TViewerWindow::SelectAll);
     edit->addSeparator();
     edit->addAction("&Suchen...", QKeySequence("Ctrl+F"), this, &TViewerWindow::FindClick);
     edit->addAction("&Weitersuchen", QKeySequence("F3"), this, &TViewerWindow::FindNextClick);
     FStopSearch = edit->addAction("Suche a&bbrechen", QKeySequence("Esc"), FSearchWork, &TSteppedWork::Cancel);
     FStopSearch->setEnabled(false);
-    edit->addAction("&Gehe zu...", QKeySequence("Ctrl+G"), this, &TViewerWindow::GoToClick);
+    QAction* goTo = edit->addAction("&Gehe zu...", QKeySequence("Ctrl+G"), this, &TViewerWindow::GoToClick);
+    FSelectionActions = {cut, copy, copyAs->menuAction(), paste, nullptr, all, nullptr, goTo};
 
     FPanels = menuBar()->addMenu("&Ansicht");
+    FPanels->addAction("Anordnung &zurücksetzen", this, &TViewerWindow::ResetLayout);
+    FPanels->addSeparator();
+    BuildEditMenu();
+}
+
+void TViewerWindow::BuildEditMenu()
+{
+    FEditMenu = new QMenu(this);
+    FEditMenu->setObjectName("editMenu");
+    for (QAction* action : FSelectionActions) {
+        if (action) FEditMenu->addAction(action);
+        else FEditMenu->addSeparator();
+    }
+    FEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FEditor, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { FEditMenu->popup(FEditor->viewport()->mapToGlobal(at)); });
 }
 
 bool TViewerWindow::OpenFile(const std::string& fileName)
@@ -138,7 +190,7 @@ bool TViewerWindow::OpenFile(const std::string& fileName)
     try {
         TReadFile probe(fileName);
     } catch (const EInOutError& e) {
-        Application().MessageBox("Datei kann nicht gelesen werden: " + fileName + " (" + ReadFailureReason(fileName, e) + ")",
+        Application().MessageBox("Datei kann nicht geladen werden: " + fileName + " (" + ReadFailureReason(fileName, e) + ")",
                                  Application().Title, MB_OK | MB_ICONSTOP);
         return false;
     }
@@ -216,6 +268,15 @@ void TViewerWindow::Edit(const std::function<void()>& step)
     Guarded(step);
     StateChanged();
     FEditor->setFocus();
+}
+
+void TViewerWindow::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (FShown) return;
+    FShown = true;
+    // After the window itself is up, or it would cover them.
+    QTimer::singleShot(0, this, &TViewerWindow::BringBackFloatingPanels);
 }
 
 void TViewerWindow::closeEvent(QCloseEvent* e)
@@ -305,6 +366,25 @@ void TViewerWindow::GoToClick()
     FEditor->setFocus();
 }
 
+void TViewerWindow::SelectAll()
+{
+    Guarded([this] { SelectBytes(*FEditor, 0, TypedSize(*FEditor)); });
+    FEditor->setFocus();
+}
+
+void TViewerWindow::SaveVideoAs(int index)
+{
+    if (index < 0 || index >= (int)FVideos->Videos().size()) return;
+    const TFoundVideo video = FVideos->Videos()[(size_t)index]; // the list may change while the dialog is up
+    if (video.Length <= 0) return;
+    const QString folder = FFileName.empty() ? QString() : QFileInfo(QString::fromStdString(FFileName)).absolutePath() + "/";
+    std::string fileName =
+        (folder + "Video_" + HexOffset(video.Offset) + video.Format->Extension()).toStdString();
+    if (!FDialogs->SaveFileName(fileName)) return;
+    const TDocumentReader reader(*FEditor);
+    Guarded([&] { SaveVideo(reader, video.Offset, video.Length, fileName); });
+}
+
 QString TViewerWindow::DisplayName() const
 {
     return FFileName.empty() ? "Unbenannt" : QFileInfo(QString::fromStdString(FFileName)).fileName();
@@ -328,4 +408,6 @@ void TViewerWindow::FollowVideo()
     FVideos->MarkVideo(index);
     if (index < 0) index = FVideos->ChosenVideo();
     FHeader->Show(index >= 0 ? &FVideos->Videos()[(size_t)index] : nullptr);
+    // The list follows what the header panel read, so that the two agree.
+    if (index >= 0 && FHeader->Shown()) FVideos->Recheck(index, *FHeader->Shown());
 }

@@ -40,14 +40,20 @@ public:
     void OpenClick();
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
 
 private:
     void BuildMenus();
-    // Docks a panel and offers it in the Ansicht menu.
+    // The editor's context menu: the Bearbeiten menu's commands for the selection.
+    void BuildEditMenu();
+    // Docks a panel and offers it in the Ansicht menu under its first title.
     void AddPanel(QDockWidget* panel, Qt::DockWidgetArea area);
+    // Panels left floating last time come back shown and in front.
+    void BringBackFloatingPanels();
+    void ResetLayout();
     // True when the document may be replaced: unchanged, saved or discarded.
     bool MayLeaveDocument();
     // Saves to the document's file, or asks for one; false when not saved.
@@ -66,6 +72,9 @@ private:
     // Shows the header of the video under the cursor, or chosen in the list.
     void FollowVideo();
     void GoToClick();
+    void SelectAll();
+    // Asks for a file and writes the video listed at index to it.
+    void SaveVideoAs(int index);
     void StateChanged();
     QString DisplayName() const;
 
@@ -78,6 +87,10 @@ private:
     QAction* FUndo = nullptr;
     QAction* FRedo = nullptr;
     QMenu* FPanels = nullptr;
+    QMenu* FEditMenu = nullptr;
+    QList<QAction*> FSelectionActions; // the context menu's, in its order
+    QByteArray FDefaultLayout;         // the panels as first arranged
+    bool FShown = false;
     QAction* FStopSearch = nullptr;
     TValuePanel* FValues = nullptr;
     TVideosPanel* FVideos = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // The plainest byte model there is: a vector. The reference the working copy
-// is held against.
+// and the document of pieces are held against.
 #include "ByteModel.h"
 
 #include <cstring>
@@ -10,15 +10,18 @@ class TMemoryBytes : public TByteModel {
 public:
     std::vector<uint8_t> Bytes;
 
-    int DataSize() override { return (int)Bytes.size(); }
-    void SetDataSize(int size) override { Bytes.resize((size_t)size); }
-    void ReadBuffer(void* buffer, int pos, int count) override { std::memcpy(buffer, &Bytes[pos], (size_t)count); }
-    void WriteBuffer(const void* buffer, int pos, int count) override
+    int64_t DataSize() override { return (int64_t)Bytes.size(); }
+    void SetDataSize(int64_t size) override { Bytes.resize((size_t)size); }
+    void ReadBuffer(void* buffer, int64_t pos, int64_t count) override
     {
-        std::memcpy(&Bytes[pos], buffer, (size_t)count);
+        std::memcpy(buffer, &Bytes[(size_t)pos], (size_t)count);
     }
-    void MoveData(int source, int target, int count) override
+    void WriteBuffer(const void* buffer, int64_t pos, int64_t count) override
     {
-        std::memmove(&Bytes[target], &Bytes[source], (size_t)count);
+        std::memcpy(&Bytes[(size_t)pos], buffer, (size_t)count);
+    }
+    void MoveData(int64_t source, int64_t target, int64_t count) override
+    {
+        std::memmove(&Bytes[(size_t)target], &Bytes[(size_t)source], (size_t)count);
     }
 };

@@ -1,8 +1,10 @@
-// The document's bytes, the same through the working copy on disk as through
-// a plain vector; loading, and what is refused; the search inside one span.
+// The document's bytes, the same through the working copy on disk, the
+// document of pieces over the file and a plain vector; loading, and what is
+// refused; the search inside one span.
 #include "Exceptions.h"
 #include "HexDocument.h"
 #include "MemoryBytes.h"
+#include "PieceDocument.h"
 #include "SpanSearch.h"
 #include "TestSupport.h"
 
@@ -37,6 +39,11 @@ std::unique_ptr<TByteModel> FileBacked(const TempDir& dir, const Bytes& data)
     auto document = std::make_unique<THexDocument>();
     document->LoadFrom(TReadFile(dir.Write("doc.bin", data)), {});
     return document;
+}
+
+std::unique_ptr<TByteModel> Pieces(const TempDir& dir, const Bytes& data)
+{
+    return std::make_unique<TPieceDocument>(dir.Write("doc.bin", data));
 }
 
 std::unique_ptr<TByteModel> InMemory(const TempDir&, const Bytes& data)
@@ -114,7 +121,8 @@ TEST_P(ByteModelTest, EmptyDocumentGrows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Implementations, ByteModelTest,
-                         ::testing::Values(TModelMaker{"WorkingCopy", FileBacked}, TModelMaker{"Vector", InMemory}),
+                         ::testing::Values(TModelMaker{"WorkingCopy", FileBacked}, TModelMaker{"Pieces", Pieces},
+                                           TModelMaker{"Vector", InMemory}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Document, WindowHoldsTheBytesAndDropsWithTheSize)

@@ -109,7 +109,7 @@ TEST(BinkHeaderFieldsTest, ListsHeaderTablesAndIndexStart)
     EXPECT_EQ(rate->Offset, 128);
     EXPECT_EQ(rate->Value, "30000");
     EXPECT_EQ(rate->Meaning, "30000/1001 = 29,97 Bilder/s");
-    EXPECT_EQ(FieldNamed(h, "Breite")->Meaning, "Bild: 320×240");
+    EXPECT_EQ(FieldNamed(h, "Breite")->Meaning, "Bild: 320 × 240");
     const THeaderField* sampleRate = FieldNamed(h, "Tonspur 2: Abtastrate");
     ASSERT_TRUE(sampleRate);
     EXPECT_EQ(sampleRate->Offset, 100 + 48 + 8 + 4);

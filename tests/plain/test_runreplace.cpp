@@ -23,12 +23,12 @@ class TFailingBytes : public TMemoryBytes {
 public:
     TFailingBytes(std::vector<uint8_t> bytes, int failAt) : FFailAt(failAt) { Bytes = std::move(bytes); }
 
-    void SetDataSize(int size) override
+    void SetDataSize(int64_t size) override
     {
         Step();
         TMemoryBytes::SetDataSize(size);
     }
-    void WriteBuffer(const void* buffer, int pos, int count) override
+    void WriteBuffer(const void* buffer, int64_t pos, int64_t count) override
     {
         try {
             Step();
@@ -38,8 +38,11 @@ public:
         }
         TMemoryBytes::WriteBuffer(buffer, pos, count);
     }
-    void MoveData(int source, int target, int count) override { MoveRun(*this, source, target, count, Chunk); }
-    void Reserve(int, int) override { Step(); }
+    void MoveData(int64_t source, int64_t target, int64_t count) override
+    {
+        MoveRun(*this, source, target, count, Chunk);
+    }
+    void Reserve(int64_t, int64_t) override { Step(); }
 
 private:
     void Step()

@@ -56,16 +56,16 @@ TEST(ValueReadings, ReadsFloatingPointWithNaNAndInfinities)
         QString Type;
         std::string Value;
     } cases[] = {
-        {{0x00, 0x00, 0xC0, 0x3F}, "32-Bit-Gleitkomma", "1.5"},
-        {{0xC3, 0xF5, 0x48, 0xC0}, "32-Bit-Gleitkomma", "-3.14"},
-        {{0xFF, 0xFF, 0x7F, 0x7F}, "32-Bit-Gleitkomma", "3.4028235e+38"},
+        {{0x00, 0x00, 0xC0, 0x3F}, "32-Bit-Gleitkomma", "1,5"},
+        {{0xC3, 0xF5, 0x48, 0xC0}, "32-Bit-Gleitkomma", "-3,14"},
+        {{0xFF, 0xFF, 0x7F, 0x7F}, "32-Bit-Gleitkomma", "3,4028235e+38"},
         {{0x01, 0x00, 0x00, 0x00}, "32-Bit-Gleitkomma", "1e-45"},
         {{0x00, 0x00, 0x80, 0x7F}, "32-Bit-Gleitkomma", "+∞"},
         {{0x00, 0x00, 0x80, 0xFF}, "32-Bit-Gleitkomma", "−∞"},
         {{0x00, 0x00, 0xC0, 0x7F}, "32-Bit-Gleitkomma", "NaN"},
         {{0x00, 0x00, 0x00, 0x80}, "32-Bit-Gleitkomma", "-0"},
         {{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, "64-Bit-Gleitkomma", "1"},
-        {{0x18, 0x2D, 0x44, 0x54, 0xFB, 0x21, 0x09, 0x40}, "64-Bit-Gleitkomma", "3.141592653589793"},
+        {{0x18, 0x2D, 0x44, 0x54, 0xFB, 0x21, 0x09, 0x40}, "64-Bit-Gleitkomma", "3,141592653589793"},
         {{0, 0, 0, 0, 0, 0, 0xF0, 0x7F}, "64-Bit-Gleitkomma", "+∞"},
         {{0, 0, 0, 0, 0, 0, 0xF0, 0xFF}, "64-Bit-Gleitkomma", "−∞"},
         {{1, 0, 0, 0, 0, 0, 0xF0, 0x7F}, "64-Bit-Gleitkomma", "NaN"},

@@ -1,0 +1,90 @@
+#include "PieceDocument.h"
+
+#include "Exceptions.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+TPieceDocument::TPieceDocument(const std::string& fileName)
+    : FFileName(fileName), FFile(std::make_unique<TReadFile>(fileName))
+{
+    FTable.Reset(FFile->Size());
+    NoteFileState();
+}
+
+TPiece TPieceDocument::Add(const void* data, int64_t count)
+{
+    const int64_t start = (int64_t)FAdded.size();
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    FAdded.insert(FAdded.end(), bytes, bytes + count);
+    return {TPieceSource::Added, start, count};
+}
+
+void TPieceDocument::Replace(int64_t pos, int64_t oldCount, const uint8_t* data, int64_t count)
+{
+    std::vector<TPiece> pieces;
+    if (count > 0) pieces.push_back(Add(data, count));
+    FTable.Replace(pos, oldCount, std::move(pieces));
+}
+
+void TPieceDocument::SetDataSize(int64_t size)
+{
+    const int64_t old = FTable.Size();
+    if (size > old) FTable.Replace(old, 0, {{TPieceSource::Zeros, 0, size - old}});
+    else if (size < old) FTable.Replace(size, old - size, {});
+}
+
+void TPieceDocument::WriteBuffer(const void* buffer, int64_t pos, int64_t count)
+{
+    Replace(pos, count, static_cast<const uint8_t*>(buffer), count);
+}
+
+void TPieceDocument::MoveData(int64_t source, int64_t target, int64_t count)
+{
+    if (count <= 0 || source == target) return;
+    FTable.Replace(target, count, FTable.Slice(source, count));
+}
+
+void TPieceDocument::ReadPiece(const TPiece& piece, int64_t offset, uint8_t* out, int64_t count) const
+{
+    switch (piece.Source) {
+    case TPieceSource::Zeros: std::memset(out, 0, (size_t)count); return;
+    case TPieceSource::Added: std::memcpy(out, FAdded.data() + piece.Start + offset, (size_t)count); return;
+    case TPieceSource::File: break;
+    }
+    for (int64_t done = 0; done < count;) {
+        const ssize_t n = ::pread(FFile->Handle(), out + done, (size_t)(count - done), piece.Start + offset + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EInOutError(InOutCodeFromErrno(errno));
+        if (n == 0) throw EInOutError(100); // the file was cut short under the document
+        done += n;
+    }
+}
+
+void TPieceDocument::ReadBuffer(void* buffer, int64_t pos, int64_t count)
+{
+    auto* out = static_cast<uint8_t*>(buffer);
+    // Past the end there is nothing to read; a reader of whole windows gets zeros there.
+    const int64_t inside = std::max<int64_t>(0, std::min(count, FTable.Size() - pos));
+    std::memset(out + inside, 0, (size_t)(count - inside));
+    int64_t left = inside;
+    for (int i = left > 0 ? FTable.PieceAt(pos) : 0; left > 0; ++i) {
+        const int64_t offset = pos - FTable.PieceStart(i);
+        const int64_t n = std::min(FTable.Piece(i).Length - offset, left);
+        ReadPiece(FTable.Piece(i), offset, out, n);
+        out += n;
+        pos += n;
+        left -= n;
+    }
+}
+
+bool TPieceDocument::IsChanged(int64_t pos) const
+{
+    if (pos < 0 || pos >= FTable.Size()) return false;
+    const int i = FTable.PieceAt(pos);
+    const TPiece& piece = FTable.Piece(i);
+    return piece.Source != TPieceSource::File || piece.Start != FTable.PieceStart(i);
+}

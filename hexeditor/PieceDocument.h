@@ -1,0 +1,72 @@
+#pragma once
+// A document of pieces over a file opened for reading only: the file's bytes
+// stay where they are, the bytes edits put in are kept in memory, and the
+// piece table (PieceTable.h) says which run comes from where. Opening costs
+// nothing per byte of the file, and no disk is used for a copy.
+#include "ByteModel.h"
+#include "Files.h"
+#include "PatchJournal.h"
+#include "PieceTable.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TPieceDocument : public TByteModel {
+public:
+    // Opens the file; raises as TReadFile does.
+    explicit TPieceDocument(const std::string& fileName);
+
+    const std::string& FileName() const { return FFileName; }
+
+    int64_t DataSize() override { return FTable.Size(); }
+    void SetDataSize(int64_t size) override;
+    void ReadBuffer(void* buffer, int64_t pos, int64_t count) override;
+    void WriteBuffer(const void* buffer, int64_t pos, int64_t count) override;
+    void MoveData(int64_t source, int64_t target, int64_t count) override;
+
+    // Puts count bytes of data in place of the oldCount bytes at pos, as one step to undo.
+    void Replace(int64_t pos, int64_t oldCount, const uint8_t* data, int64_t count);
+    bool CanUndo() const { return FTable.CanUndo(); }
+    bool CanRedo() const { return FTable.CanRedo(); }
+    TPieceChange Undo() { return FTable.Undo(); }
+    TPieceChange Redo() { return FTable.Redo(); }
+    // The document differs from the file as last opened or saved.
+    bool Modified() const { return FTable.State() != FSavedState; }
+    // Whether the byte at pos is not the file's byte at that place: put in
+    // by an edit, or moved there.
+    bool IsChanged(int64_t pos) const;
+
+    const TPieceTable& Table() const { return FTable; }
+
+    // Saving (PieceSave.cpp). Writes the document to its file: with the size
+    // unchanged only the changed runs, in place and journalled
+    // (PatchJournal.h); else the file anew (FileReplacement.h). Raises
+    // EInOutError; the document stays as it was.
+    void Save();
+    // Writes the document to another file, which it then shows.
+    void SaveAs(const std::string& fileName);
+    // Whether another program changed the file since it was opened or last
+    // saved: its size or modification time differs.
+    bool ChangedOnDisk() const;
+
+private:
+    // The runs where the document's bytes are not the file's, at most
+    // limit bytes in all; false when there are more.
+    bool ChangedRuns(int64_t limit, std::vector<TPatchRun>& runs);
+    void WriteWhole(const std::string& fileName);
+    // Shows the file as it is now, with nothing to undo.
+    void Reopen(const std::string& fileName);
+    void NoteFileState();
+    // Appends bytes to the added buffer and returns the piece that reads them.
+    TPiece Add(const void* data, int64_t count);
+    void ReadPiece(const TPiece& piece, int64_t offset, uint8_t* out, int64_t count) const;
+
+    std::string FFileName;
+    std::unique_ptr<TReadFile> FFile;
+    std::vector<uint8_t> FAdded;
+    TPieceTable FTable;
+    uint64_t FSavedState = 0;
+    int64_t FDiskSize = 0;       // the file's size and modification time
+    int64_t FDiskTimeNs = 0;     // when opened or last saved
+};

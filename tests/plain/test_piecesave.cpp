@@ -1,0 +1,213 @@
+// Saving the document of pieces: one changed byte of a large file written in
+// place and nothing else, a size change written anew through hard links, a
+// save that fails half way or is cut off by a crash leaving the old file or
+// the new one through its journal, and a file changed by another program.
+#include "Exceptions.h"
+#include "PieceDocument.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+constexpr int64_t GiB = int64_t(1) << 30;
+
+uint8_t ByteOfFile(const std::string& name, int64_t pos)
+{
+    uint8_t b = 0;
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    EXPECT_EQ(::pread(fd, &b, 1, pos), 1);
+    ::close(fd);
+    return b;
+}
+
+Bytes Pattern(size_t n)
+{
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = (uint8_t)(i * 7 + 3);
+    return b;
+}
+
+// Two changed runs far apart, so a size limit can stop the save between them.
+void ChangeTwoRuns(TPieceDocument& doc)
+{
+    const Bytes run(100, 0xEE);
+    doc.WriteBuffer(run.data(), 1000, 100);
+    doc.WriteBuffer(run.data(), 50000, 100);
+}
+} // namespace
+
+TEST(PieceSave, OneByteOfALargeFileIsAllThatIsWritten)
+{
+    TempDir dir;
+    const std::string name = dir.File("big.bin");
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::ftruncate(fd, 6 * GiB), 0);
+    ::close(fd);
+    struct stat before;
+    ::stat(name.c_str(), &before);
+
+    TPieceDocument doc(name);
+    doc.WriteByte(5 * GiB, 0x5A);
+    EXPECT_TRUE(doc.Modified());
+    doc.Save();
+    EXPECT_FALSE(doc.Modified());
+    EXPECT_FALSE(doc.IsChanged(5 * GiB));
+    EXPECT_FALSE(PathExists(PatchJournalName(name)));
+    struct stat after;
+    ::stat(name.c_str(), &after);
+    EXPECT_EQ(after.st_size, 6 * GiB);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+    EXPECT_LE(after.st_blocks - before.st_blocks, 64) << "the hole stays a hole: nothing else was written";
+    EXPECT_EQ(ByteOfFile(name, 5 * GiB), 0x5A);
+    EXPECT_EQ(ByteOfFile(name, 5 * GiB - 1), 0);
+
+    // The old byte is still there to undo, though the file no longer holds it.
+    doc.Undo();
+    EXPECT_EQ(doc.ReadByte(5 * GiB), 0);
+    EXPECT_TRUE(doc.Modified());
+    doc.Save();
+    EXPECT_EQ(ByteOfFile(name, 5 * GiB), 0);
+    doc.Redo();
+    EXPECT_EQ(doc.ReadByte(5 * GiB), 0x5A);
+}
+
+TEST(PieceSave, MovedBytesAndUndoSurviveASaveInPlace)
+{
+    TempDir dir;
+    const Bytes data = Pattern(4096);
+    const std::string name = dir.Write("a.bin", data);
+    TPieceDocument doc(name);
+    doc.MoveData(0, 100, 50); // the file's bytes 0..49 now also stand at 100..149
+    doc.Save();
+    Bytes expected = data;
+    std::copy(data.begin(), data.begin() + 50, expected.begin() + 100);
+    EXPECT_EQ(ReadAll(name), expected);
+    doc.MoveData(100, 200, 50);
+    std::copy(data.begin(), data.begin() + 50, expected.begin() + 200);
+    doc.Save();
+    EXPECT_EQ(ReadAll(name), expected);
+    doc.Undo();
+    doc.Undo();
+    Bytes back((size_t)doc.DataSize());
+    doc.ReadBuffer(back.data(), 0, (int64_t)back.size());
+    EXPECT_EQ(back, data) << "the steps to undo read the old bytes the file no longer holds";
+}
+
+TEST(PieceSave, ASizeChangeWritesTheFileAnewForEveryLink)
+{
+    TempDir dir;
+    const Bytes data = Pattern(3000);
+    const std::string name = dir.Write("a.bin", data);
+    const std::string link = dir.File("link.bin");
+    ASSERT_EQ(::link(name.c_str(), link.c_str()), 0);
+    TPieceDocument doc(name);
+    const uint8_t b = 0x11;
+    doc.Replace(0, 0, &b, 1);
+    doc.Save();
+    Bytes expected = data;
+    expected.insert(expected.begin(), b);
+    EXPECT_EQ(ReadAll(name), expected);
+    EXPECT_EQ(ReadAll(link), expected);
+    EXPECT_FALSE(doc.Modified());
+    EXPECT_EQ(doc.DataSize(), 3001);
+    EXPECT_EQ(doc.ReadByte(3000), data.back());
+}
+
+TEST(PieceSave, ASaveThatFailsHalfWayLeavesTheOldFile)
+{
+    TempDir dir;
+    const Bytes data = Pattern(64 << 10);
+    const std::string name = dir.Write("a.bin", data);
+    TPieceDocument doc(name);
+    ChangeTwoRuns(doc);
+    {
+        // The journal fits, the first run is written, the second lies past the limit.
+        FileSizeLimit full(32 << 10);
+        EXPECT_THROW(doc.Save(), EInOutError);
+    }
+    EXPECT_EQ(ReadAll(name), data);
+    EXPECT_FALSE(PathExists(PatchJournalName(name)));
+    EXPECT_TRUE(doc.Modified());
+    EXPECT_EQ(doc.ReadByte(50000), 0xEE);
+
+    // A journal that does not fit leaves the file untouched too.
+    const Bytes big(40 << 10, 0x77);
+    doc.WriteBuffer(big.data(), 0, (int64_t)big.size());
+    {
+        FileSizeLimit full(60 << 10);
+        EXPECT_THROW(doc.Save(), EInOutError);
+    }
+    EXPECT_EQ(ReadAll(name), data);
+    EXPECT_FALSE(PathExists(PatchJournalName(name)));
+    doc.Save();
+    EXPECT_EQ(ReadAll(name)[40000], 0x77);
+}
+
+TEST(PieceSave, TheJournalOfACrashFinishesOrUndoesTheSave)
+{
+    TempDir dir;
+    const Bytes data = Pattern(64 << 10);
+    const std::string name = dir.File("a.bin");
+    for (const TPatchRecovery how : {TPatchRecovery::Undo, TPatchRecovery::Finish}) {
+        WriteAll(name, data);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // The size limit kills the process as it writes the second run: a crash part way.
+            TPieceDocument doc(name);
+            ChangeTwoRuns(doc);
+            const rlimit limit{32 << 10, 32 << 10};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_DFL);
+            doc.Save();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not cut off";
+        ASSERT_EQ(PatchStateOf(name), TPatchState::Complete);
+        EXPECT_EQ(ReadAll(name)[1000], 0xEE) << "the first run was written before the crash";
+        RecoverPatch(name, how);
+        Bytes expected = data;
+        if (how == TPatchRecovery::Finish) {
+            std::fill(expected.begin() + 1000, expected.begin() + 1100, 0xEE);
+            std::fill(expected.begin() + 50000, expected.begin() + 50100, 0xEE);
+        }
+        EXPECT_EQ(ReadAll(name), expected);
+        EXPECT_EQ(PatchStateOf(name), TPatchState::None);
+    }
+}
+
+TEST(PieceSave, AJournalCutOffIsIncompleteAndOnlyRemoved)
+{
+    TempDir dir;
+    const Bytes data = Pattern(1000);
+    const std::string name = dir.Write("a.bin", data);
+    WriteAll(PatchJournalName(name), Bytes{'R', 'T', 'P', 'A', 'T', 'C', 'H', '1', 5});
+    EXPECT_EQ(PatchStateOf(name), TPatchState::Incomplete);
+    RecoverPatch(name, TPatchRecovery::Finish);
+    EXPECT_EQ(PatchStateOf(name), TPatchState::None);
+    EXPECT_EQ(ReadAll(name), data);
+}
+
+TEST(PieceSave, AFileChangedByAnotherProgramIsNoticed)
+{
+    TempDir dir;
+    const std::string name = dir.Write("a.bin", Pattern(100));
+    TPieceDocument doc(name);
+    EXPECT_FALSE(doc.ChangedOnDisk());
+    const timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+    EXPECT_TRUE(doc.ChangedOnDisk());
+    doc.WriteByte(0, 1);
+    doc.Save();
+    EXPECT_FALSE(doc.ChangedOnDisk());
+    WriteAll(name, Pattern(101));
+    EXPECT_TRUE(doc.ChangedOnDisk());
+}
