@@ -2,6 +2,7 @@
 
 #include "CarveError.h"
 #include "MediaDecoder.h"
+#include "PictureScaler.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -80,10 +81,7 @@ public:
     bool Picture(const AVFrame& frame)
     {
         if (!FScaler)
-            FScaler.reset(sws_getContext(frame.width, frame.height, (AVPixelFormat)frame.format, FPicture->width,
-                                         FPicture->height, (AVPixelFormat)FPicture->format, SWS_BICUBIC, nullptr,
-                                         nullptr, nullptr));
-        if (!FScaler) throw TDecodeError("Bildformat nicht umwandelbar");
+            FScaler = NewScaler(frame, FPicture->width, FPicture->height, (AVPixelFormat)FPicture->format);
         Check(av_frame_make_writable(FPicture.get()));
         sws_scale(FScaler.get(), frame.data, frame.linesize, 0, frame.height, FPicture->data, FPicture->linesize);
         FPicture->pts = FPictures++;
@@ -123,6 +121,7 @@ private:
         c.width = Even(decoder.Picture()->width);
         c.height = Even(decoder.Picture()->height);
         c.pix_fmt = format.Pixels;
+        c.color_range = decoder.Picture()->color_range;
         c.time_base = decoder.FrameDuration();
         c.framerate = av_inv_q(c.time_base);
         c.thread_count = 0; // as many as the encoder finds useful, as FFmpeg's own tool runs it
