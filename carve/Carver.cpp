@@ -16,7 +16,7 @@ namespace {
 constexpr size_t MaxPending = 1024;
 } // namespace
 
-TCarver::TCarver(const TSource& source, TRunListener& listener, const TCarveTarget& target, int& nextTrack,
+TCarver::TCarver(const TSource& source, TRunListener& listener, const TCarveTarget& target, int64_t& nextTrack,
                  const TInputFiles& inputs, TCopier& copier, TWakeup& wakeup, std::function<void()> pump)
     : FSource(source), FListener(listener), FTarget(target), FNextTrack(nextTrack), FInputs(inputs), FCopier(copier),
       FWakeup(wakeup), FPump(std::move(pump))
@@ -38,7 +38,7 @@ void TCarver::Cut(int64_t start, int64_t end, const TVideoHeader& header, const 
             FPump();
         }
         if (writing) FListener.Status(carve::ExtractingText);
-        job = FCopier.Add(start, end, FTarget.OutputFolder, hashing);
+        job = FCopier.Add(start, end, hashing);
     }
     TVideo video;
     video.File = FSource.Name();
@@ -66,11 +66,24 @@ void TCarver::Queue(TPending pending)
 
 void TCarver::Report()
 {
+    // A copy on this thread pumps between its chunks: the entry it copies
+    // is reported by the call that started it.
+    if (FReporting) return;
+    FReporting = true;
+    struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done{FReporting};
     while (!FPending.empty()) {
         TPending& front = FPending.front();
+        if (front.Numbered && !front.Released) {
+            if (front.Job && !front.Job->Hashed) return;
+            Number(front);
+        }
         if (front.Job && !front.Job->Finished) return;
-        if (front.Numbered) Number(front);
-        const TVideo video = std::move(front.Video);
+        if (front.Job && front.Job->Error) Fail(front);
+        TVideo video = std::move(front.Video);
+        if (FTarget.Unique && video.Number > 0) FTarget.Unique->emplace(video.Sha256, TFirstVideo{video.Number, video.Track});
         FPending.pop_front();
         FListener.Found(video);
     }
@@ -79,44 +92,48 @@ void TCarver::Report()
 void TCarver::Number(TPending& pending)
 {
     TVideo& video = pending.Video;
-    if (pending.Job && !pending.Job->Error) video.Sha256 = pending.Job->Sha256;
-    if (FTarget.Unique && !video.Sha256.empty()) {
+    pending.Released = true;
+    const std::shared_ptr<TCopyJob>& job = pending.Job;
+    if (job && job->Error) Fail(pending);
+    if (job) video.Sha256 = job->Sha256;
+    if (FTarget.Unique) {
         if (const auto first = FTarget.Unique->find(video.Sha256); first != FTarget.Unique->end()) {
-            // Not written again: its temporary file goes with the job.
+            // Not written again: it takes no room.
             video.DuplicateOf = first->second.Number;
             video.Track = first->second.Track;
+            FCopier.Release(job, {});
             return;
         }
     }
-    video.Number = FNextTrack;
-    if (pending.Job) Commit(pending);
+    if (FNextTrack > carve::LastTrackNumber) {
+        FPending.clear();
+        throw TCarveError("Keine Track-Nummer mehr frei: " + carve::TrackFileName(carve::LastTrackNumber, "") +
+                          " ist die letzte, nichts geschrieben");
+    }
+    video.Number = (int)FNextTrack;
+    const bool writing = !FTarget.OutputFolder.empty();
+    const std::string path = writing ? FTarget.OutputFolder + carve::TrackFileName(video.Number, pending.Extension) : "";
+    if (const std::string input = writing ? FInputs.Match(path) : ""; !input.empty()) {
+        FPending.clear();
+        throw TCarveError("Die Track-Datei " + path + " ist die gewählte Datei " + input + ": nichts geschrieben");
+    }
+    // The number is used up even when the writing fails, as in the window.
     ++FNextTrack;
-    if (FTarget.Unique) FTarget.Unique->emplace(video.Sha256, TFirstVideo{video.Number, video.Track});
+    video.Track = path;
+    if (job) FCopier.Release(job, path);
 }
 
-void TCarver::Commit(TPending& pending)
+void TCarver::Fail(TPending& pending)
 {
-    TCopyJob& job = *pending.Job;
-    const bool writing = !FTarget.OutputFolder.empty();
-    const std::string path =
-        writing ? FTarget.OutputFolder + carve::TrackFileName(pending.Video.Number, pending.Extension) : "";
-    if (const std::string input = writing ? FInputs.Match(path) : ""; !input.empty())
-        throw TCarveError("Die Track-Datei " + path + " ist die gewählte Datei " + input + ": nichts geschrieben");
+    // The run ends here: what is pending goes.
+    const std::exception_ptr error = pending.Job->Error;
+    const std::string path = pending.Video.Track;
+    FPending.clear();
     try {
-        if (job.Error) std::rethrow_exception(job.Error);
-        if (job.Writer) job.Writer->Commit(path);
-    } catch (...) {
-        // The run ends here, and the number is used up even when the
-        // writing fails, as in the window.
-        FPending.clear();
-        ++FNextTrack;
-        try {
-            throw;
-        } catch (const TTrackFailure& failure) {
-            throw TCarveError(failure.Message(path));
-        }
+        std::rethrow_exception(error);
+    } catch (const TTrackFailure& failure) {
+        throw TCarveError(failure.Message(path));
     }
-    pending.Video.Track = path;
 }
 
 void TCarver::Drain()

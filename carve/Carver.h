@@ -1,8 +1,10 @@
 #pragma once
 // Turns the cuts a rule decides into Track files (or, when listing, into
 // entries only) and reports each one on the calling thread, in number
-// order: a video is reported once its copy is complete and renamed to its
-// Track file, a skipped candidate after the videos before it.
+// order. A video is numbered when all before it are reported and its hash,
+// when asked, is known: a duplicate then takes no number and no room, and
+// only one Track file is written at a time. It is reported once its Track
+// file is complete; a skipped candidate after the videos before it.
 #include "Video.h"
 
 #include <deque>
@@ -35,7 +37,7 @@ struct TCarveTarget {
 class TCarver {
 public:
     // Copies and hashes through copier; pump is called while waiting for it.
-    TCarver(const TSource& source, TRunListener& listener, const TCarveTarget& target, int& nextTrack,
+    TCarver(const TSource& source, TRunListener& listener, const TCarveTarget& target, int64_t& nextTrack,
             const TInputFiles& inputs, TCopier& copier, TWakeup& wakeup, std::function<void()> pump);
     ~TCarver();
 
@@ -58,23 +60,24 @@ private:
         bool Numbered;                 // a video, not a skipped candidate
         std::string Extension;
         std::shared_ptr<TCopyJob> Job; // null when nothing is read again
+        bool Released = false;         // numbered, and its job released to the copier
     };
     void Queue(TPending pending);
-    // Gives the video its number and names its Track file, or makes it a
+    // Gives the video its number and its Track file to write, or makes it a
     // duplicate of the first with its bytes.
     void Number(TPending& pending);
-    // Names the video's Track file, in order. A failed copy ends the run:
-    // what is pending goes.
-    void Commit(TPending& pending);
+    // A failed read or copy ends the run: what is pending goes.
+    [[noreturn]] void Fail(TPending& pending);
 
     const TSource& FSource;
     TRunListener& FListener;
     TCarveTarget FTarget;
-    int& FNextTrack;
+    int64_t& FNextTrack;
     const TInputFiles& FInputs;
     TCopier& FCopier;
     TWakeup& FWakeup;
     std::function<void()> FPump;
     int FCount = 0;
     std::deque<TPending> FPending;
+    bool FReporting = false;
 };

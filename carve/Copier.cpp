@@ -1,5 +1,6 @@
 #include "Copier.h"
 
+#include "CarveError.h"
 #include "QuietThread.h"
 #include "Sha256.h"
 #include "Source.h"
@@ -7,8 +8,6 @@
 #include "Wakeup.h"
 
 #include <algorithm>
-
-TCopyJob::~TCopyJob() = default;
 
 TCopier::TCopier(const TSource& source, size_t chunk, bool threaded, TWakeup& wakeup, std::function<void()> pump)
     : FSource(source), FChunk(chunk), FThreaded(threaded), FWakeup(wakeup), FPump(std::move(pump))
@@ -25,41 +24,51 @@ TCopier::~TCopier()
     for (std::thread& t : FWorkers) t.join();
 }
 
-void TCopier::Copy(TCopyJob& job, uint8_t* buffer, const std::function<void()>& betweenChunks)
+void TCopier::ReadChunks(TCopyJob& job, uint8_t* buffer, const std::function<void()>& betweenChunks,
+                         const std::function<void(const uint8_t*, size_t)>& use)
 {
-    std::unique_ptr<TTrackWriter> writer;
-    if (!job.Folder.empty()) writer = std::make_unique<TTrackWriter>(job.Folder);
-    std::unique_ptr<TSha256> hash;
-    if (job.Hash) hash = std::make_unique<TSha256>();
+    job.Copied = 0;
     for (int64_t at = job.Start; at < job.End;) {
         const size_t count = (size_t)std::min<int64_t>((int64_t)FChunk, job.End - at);
         FSource.Read(at, buffer, count);
-        if (writer) writer->Write(buffer, count);
-        if (hash) hash->Update(buffer, count);
+        use(buffer, count);
         at += (int64_t)count;
         job.Copied = at - job.Start;
         betweenChunks();
     }
-    if (writer) writer->Close();
-    job.Writer = std::move(writer);
-    if (hash) job.Sha256 = hash->Final();
 }
 
-std::shared_ptr<TCopyJob> TCopier::Add(int64_t start, int64_t end, const std::string& folder, bool hash)
+void TCopier::HashPass(TCopyJob& job, uint8_t* buffer, const std::function<void()>& betweenChunks)
+{
+    TSha256 hash;
+    ReadChunks(job, buffer, betweenChunks, [&](const uint8_t* data, size_t count) { hash.Update(data, count); });
+    job.Sha256 = hash.Final();
+}
+
+void TCopier::WritePass(TCopyJob& job, uint8_t* buffer, const std::function<void()>& betweenChunks)
+{
+    TTrackWriter writer(job.Track.substr(0, job.Track.rfind('/') + 1));
+    ReadChunks(job, buffer, betweenChunks, [&](const uint8_t* data, size_t count) { writer.Write(data, count); });
+    writer.Commit(job.Track);
+}
+
+std::shared_ptr<TCopyJob> TCopier::Add(int64_t start, int64_t end, bool hash)
 {
     auto job = std::make_shared<TCopyJob>();
     job->Start = start;
     job->End = end;
-    job->Folder = folder;
     job->Hash = hash;
+    job->Hashed = !hash;
     if (!FThreaded) {
-        std::unique_ptr<uint8_t[]> buffer(new uint8_t[FChunk]);
-        try {
-            Copy(*job, buffer.get(), FPump);
-        } catch (const TTrackFailure&) {
-            job->Error = std::current_exception();
+        if (hash) {
+            std::unique_ptr<uint8_t[]> buffer(new uint8_t[FChunk]);
+            try {
+                HashPass(*job, buffer.get(), FPump);
+            } catch (const TCarveError&) {
+                job->Error = std::current_exception();
+            }
+            job->Hashed = true;
         }
-        job->Finished = true;
         return job;
     }
     {
@@ -69,6 +78,38 @@ std::shared_ptr<TCopyJob> TCopier::Add(int64_t start, int64_t end, const std::st
     }
     FChanged.notify_one();
     return job;
+}
+
+void TCopier::Release(const std::shared_ptr<TCopyJob>& job, const std::string& track)
+{
+    job->Track = track;
+    if (!FThreaded) {
+        if (!track.empty()) {
+            std::unique_ptr<uint8_t[]> buffer(new uint8_t[FChunk]);
+            try {
+                WritePass(*job, buffer.get(), FPump);
+            } catch (const TTrackFailure&) {
+                job->Error = std::current_exception();
+            } catch (const TCarveError&) {
+                job->Error = std::current_exception();
+            }
+        }
+        job->Finished = true;
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        job->Released = true;
+        if (track.empty()) Finish(*job);
+    }
+    if (track.empty()) FWakeup.Notify();
+    else FChanged.notify_one();
+}
+
+void TCopier::Finish(TCopyJob& job)
+{
+    job.Finished = true;
+    FJobs.erase(std::find_if(FJobs.begin(), FJobs.end(), [&](const auto& j) { return j.get() == &job; }));
 }
 
 void TCopier::AddWorker()
@@ -82,27 +123,37 @@ void TCopier::Work()
 {
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[FChunk]);
     const auto stopped = [this] {
-        if (FStop) throw std::exception(); // ends the job; its temporary file goes with it
+        if (FStop) throw std::exception(); // ends the job; its unfinished file goes with it
     };
     std::unique_lock<std::mutex> lock(FMutex);
     for (;;) {
+        // The released job first: the cut's reports wait for it.
         std::shared_ptr<TCopyJob> job;
+        bool writing = false;
         FChanged.wait(lock, [&] {
-            const auto next = std::find_if(FJobs.begin(), FJobs.end(), [](const auto& j) { return !j->Taken; });
+            for (const auto& j : FJobs) {
+                if (j->Released && !j->WriteTaken) {
+                    job = j;
+                    writing = true;
+                    return true;
+                }
+            }
+            const auto next = std::find_if(FJobs.begin(), FJobs.end(), [](const auto& j) { return j->Hash && !j->HashTaken; });
             if (next != FJobs.end()) job = *next;
             return FStop || job;
         });
         if (FStop) return;
-        job->Taken = true;
+        (writing ? job->WriteTaken : job->HashTaken) = true;
         lock.unlock();
         try {
-            Copy(*job, buffer.get(), stopped);
+            if (writing) WritePass(*job, buffer.get(), stopped);
+            else HashPass(*job, buffer.get(), stopped);
         } catch (...) {
             job->Error = std::current_exception();
         }
         lock.lock();
-        job->Finished = true;
-        FJobs.erase(std::find(FJobs.begin(), FJobs.end(), job));
+        if (writing) Finish(*job);
+        else job->Hashed = true;
         FWakeup.Notify();
     }
 }

@@ -30,7 +30,7 @@ struct TExtractOptions {
     std::vector<std::string> Inputs;
     bool Hash = false;   // the SHA-256 of every video, from the bytes the copy reads
     bool Unique = false; // write each video's bytes once in the call; later ones are duplicates
-    int FirstTrack = 1;  // the number of the call's first Track file
+    int64_t FirstTrack = 1; // the number of the call's first Track file
 
     // The cores, at most MaxThreads.
     static int DefaultThreads();
@@ -49,6 +49,6 @@ private:
     TExtractOptions FOptions;
     TRunListener& FListener;
     TInputFiles FInputs;
-    int FNextTrack;
+    int64_t FNextTrack;
     TFirstVideos FFirstVideos;
 };

@@ -1,6 +1,7 @@
 #include "OutputLock.h"
 
 #include "CarveError.h"
+#include "TrackWriter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -54,7 +56,10 @@ TOutputLock::TOutputLock(const std::string& folder, const std::function<void()>&
                          const std::function<int()>& stopSignal)
     : FFolder(folder), FFd(OpenFolder(folder))
 {
-    if (TryLock(folder, FFd)) return;
+    if (TryLock(folder, FFd)) {
+        RemoveLeftovers();
+        return;
+    }
     if (waiting) waiting();
     // A signal ends a waiting flock with EINTR; one that came just before is
     // seen by the check.
@@ -63,7 +68,10 @@ TOutputLock::TOutputLock(const std::string& folder, const std::function<void()>&
             ::close(FFd);
             throw TCarveStopped(signal);
         }
-        if (::flock(FFd, LOCK_EX) == 0) return;
+        if (::flock(FFd, LOCK_EX) == 0) {
+            RemoveLeftovers();
+            return;
+        }
         if (errno != EINTR) LockFailed(folder, FFd, errno);
     }
 }
@@ -71,9 +79,13 @@ TOutputLock::TOutputLock(const std::string& folder, const std::function<void()>&
 std::unique_ptr<TOutputLock> TOutputLock::TryTake(const std::string& folder)
 {
     const int fd = OpenFolder(folder);
-    if (TryLock(folder, fd)) return std::unique_ptr<TOutputLock>(new TOutputLock(folder, fd));
-    ::close(fd);
-    return nullptr;
+    if (!TryLock(folder, fd)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::unique_ptr<TOutputLock> lock(new TOutputLock(folder, fd));
+    lock->RemoveLeftovers();
+    return lock;
 }
 
 TOutputLock::~TOutputLock()
@@ -81,20 +93,42 @@ TOutputLock::~TOutputLock()
     ::close(FFd);
 }
 
-int TOutputLock::HighestTrackNumber() const
+int TOutputLock::ForEachName(const std::function<void(const char*)>& visit) const
 {
     const int fd = ::openat(FFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
         const int err = errno;
         if (fd >= 0) ::close(fd);
-        throw TCarveError("Ausgabeordner kann nicht gelesen werden: " + FFolder + " (" + SystemErrorText(err) + ")");
+        return err;
     }
-    int highest = 0;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) highest = std::max(highest, TrackNumber(entry->d_name));
+    for (;;) {
+        errno = 0; // visit may set it
+        const dirent* entry = ::readdir(dir);
+        if (!entry) break;
+        visit(entry->d_name);
+    }
     const int err = errno;
     ::closedir(dir);
-    if (err) throw TCarveError("Ausgabeordner kann nicht gelesen werden: " + FFolder + " (" + SystemErrorText(err) + ")");
+    return err;
+}
+
+void TOutputLock::RemoveLeftovers() const
+{
+    // Every writer holds the lock, so a hidden file of a process that is gone
+    // is a leftover of one that was killed; a living one's is left alone.
+    // A folder that cannot be listed is named by HighestTrackNumber.
+    (void)ForEachName([this](const char* name) {
+        long pid = 0;
+        if (TTrackWriter::IsTemporaryName(name, pid) && ::kill((pid_t)pid, 0) != 0 && errno == ESRCH)
+            ::unlinkat(FFd, name, 0);
+    });
+}
+
+int TOutputLock::HighestTrackNumber() const
+{
+    int highest = 0;
+    if (const int err = ForEachName([&](const char* name) { highest = std::max(highest, TrackNumber(name)); }))
+        throw TCarveError("Ausgabeordner kann nicht gelesen werden: " + FFolder + " (" + SystemErrorText(err) + ")");
     return highest;
 }

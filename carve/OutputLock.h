@@ -2,7 +2,8 @@
 // The output folder held for the length of a call: an advisory lock (flock)
 // on the folder's own descriptor, so that two calls never mix their Track
 // files and no lock file lies among them, and the Track numbers already
-// there, so that a call numbers on after them.
+// there, so that a call numbers on after them. Once the lock is taken, the
+// hidden files a killed writer left there are removed.
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ public:
 
 private:
     TOutputLock(const std::string& folder, int fd) : FFolder(folder), FFd(fd) {}
+    // Calls visit with the name of every entry of the folder; 0 or errno.
+    int ForEachName(const std::function<void(const char*)>& visit) const;
+    void RemoveLeftovers() const;
 
     std::string FFolder;
     int FFd = -1;

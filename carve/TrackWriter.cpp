@@ -3,26 +3,43 @@
 #include "CarveError.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+constexpr const char* TempPrefix = ".reeltrawl.";
+
+// The first hidden name of this process in folder that make(path) can take;
+// make returns 0 or an errno, EEXIST to try the next name.
+template <typename TMake>
+std::string FreshName(const std::string& folder, TMake make)
+{
+    const std::string base = folder + TempPrefix + std::to_string(::getpid()) + ".";
+    for (int attempt = 0;; ++attempt) {
+        std::string path = base + std::to_string(attempt) + ".tmp";
+        const int err = make(path);
+        if (err == 0) return path;
+        if (err != EEXIST) throw TTrackFailure{"erstellt", err};
+    }
+}
+} // namespace
 
 std::string TTrackFailure::Message(const std::string& path) const
 {
     return "Track-Datei kann nicht " + What + " werden: " + path + " (" + SystemErrorText(Error) + ")";
 }
 
-TTrackWriter::TTrackWriter(const std::string& folder)
+TTrackWriter::TTrackWriter(const std::string& folder) : FFolder(folder)
 {
-    const std::string base = folder + ".reeltrawl." + std::to_string(::getpid()) + ".";
-    // O_EXCL: the name is ours alone; the mode is the usual one under the umask.
-    for (int attempt = 0; FFd < 0; ++attempt) {
-        FTempPath = base + std::to_string(attempt) + ".tmp";
-        FFd = ::open(FTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (FFd < 0 && errno != EEXIST) {
-            FTempPath.clear();
-            throw TTrackFailure{"erstellt", errno};
-        }
-    }
+    // The mode is the usual one under the umask, as for any new file.
+    FFd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (FFd >= 0) return;
+    if (errno != EOPNOTSUPP && errno != EISDIR) throw TTrackFailure{"erstellt", errno};
+    FTempPath = FreshName(folder, [this](const std::string& path) {
+        FFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        return FFd < 0 ? errno : 0;
+    });
 }
 
 TTrackWriter::~TTrackWriter()
@@ -42,6 +59,12 @@ void TTrackWriter::Write(const uint8_t* data, size_t count)
     }
 }
 
+int TTrackWriter::Link(const std::string& path) const
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(FFd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 void TTrackWriter::Close()
 {
     const int fd = FFd;
@@ -51,6 +74,40 @@ void TTrackWriter::Close()
 
 void TTrackWriter::Commit(const std::string& path)
 {
+    if (FTempPath.empty()) {
+        const int err = Link(path);
+        if (err == 0) {
+            try {
+                Close();
+            } catch (const TTrackFailure&) {
+                ::unlink(path.c_str());
+                throw;
+            }
+            return;
+        }
+        if (err != EEXIST) throw TTrackFailure{"erstellt", err};
+        // A file is there already (--overwrite): replaced in one step by a
+        // rename from a hidden name, taken for that moment only.
+        FTempPath = FreshName(FFolder, [this](const std::string& hidden) { return Link(hidden); });
+    }
+    Close();
     if (::rename(FTempPath.c_str(), path.c_str()) != 0) throw TTrackFailure{"erstellt", errno};
     FTempPath.clear();
+}
+
+bool TTrackWriter::IsTemporaryName(const char* name, long& pid)
+{
+    // TempPrefix, the process id, '.', the attempt, ".tmp".
+    const size_t prefix = std::strlen(TempPrefix);
+    if (std::strncmp(name, TempPrefix, prefix) != 0) return false;
+    const char* at = name + prefix;
+    const auto digits = [&at] {
+        long value = 0;
+        const char* start = at;
+        for (; *at >= '0' && *at <= '9' && at - start < 9; ++at) value = 10 * value + (*at - '0');
+        return at > start ? value : -1;
+    };
+    pid = digits();
+    if (pid <= 0 || *at++ != '.' || digits() < 0) return false;
+    return std::strcmp(at, ".tmp") == 0;
 }

@@ -1,16 +1,17 @@
 #pragma once
-// One Track file being written: the bytes go to a fresh temporary file in the
-// output folder, which takes the Track file's name only when complete. So a
-// run that fails or is stopped leaves neither a short Track file nor the
-// temporary one, and the rename replaces whatever entry had that name (a
-// link included) without writing through it. The name is given last, as the
-// videos are numbered in the order they are reported.
+// One Track file being written: the bytes go to an unnamed file in the output
+// folder (O_TMPFILE), which is linked under the Track file's name only when
+// complete. So a run that fails, is stopped or is killed leaves neither a
+// short Track file nor anything else; a Track file already there (a link
+// included) is replaced by a rename, never written through. A file system
+// without unnamed files gets a hidden name of this process instead
+// (".reeltrawl.PID.N.tmp"), which the next run that holds the folder's lock
+// removes should this process die before it is renamed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// A temporary file that could not be made or written; the message names the
-// Track file, once its name is known.
+// A Track file that could not be made or written; the message names it.
 struct TTrackFailure {
     std::string What; // "erstellt", "geschrieben"
     int Error;        // errno
@@ -21,18 +22,23 @@ class TTrackWriter {
 public:
     // In folder (empty or ending in '/'); throws TTrackFailure.
     explicit TTrackWriter(const std::string& folder);
-    ~TTrackWriter();
+    ~TTrackWriter(); // an uncommitted file goes
     TTrackWriter(const TTrackWriter&) = delete;
     TTrackWriter& operator=(const TTrackWriter&) = delete;
 
     // These throw TTrackFailure.
     void Write(const uint8_t* data, size_t count);
-    // Closes the complete file.
-    void Close();
-    // Gives the closed file the Track file's name path.
+    // Gives the complete file the Track file's name path and closes it.
     void Commit(const std::string& path);
 
+    // Whether name is a hidden file this writer makes, and of which process.
+    static bool IsTemporaryName(const char* name, long& pid);
+
 private:
-    std::string FTempPath;
+    int Link(const std::string& path) const; // 0 or errno
+    void Close();
+
+    std::string FFolder;
+    std::string FTempPath; // the hidden name, while the file has one
     int FFd = -1;
 };

@@ -205,7 +205,7 @@ int main(int argc, char** argv)
         engine.Inputs = files.Paths;
         engine.Hash = options.Hash;
         engine.Unique = options.Unique;
-        engine.FirstTrack = lock && !options.Overwrite ? lock->HighestTrackNumber() + 1 : 1;
+        engine.FirstTrack = lock && !options.Overwrite ? (int64_t)lock->HighestTrackNumber() + 1 : 1;
         TExtractor extractor(engine, listener);
         int read = 0, unreadable = (int)files.Unreadable.size();
         int64_t done = 0;

@@ -23,3 +23,20 @@ inline std::vector<std::string> Entries(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// The bytes written so far into a Track file that process pid is writing in
+// folder, still unnamed (an O_TMPFILE file shows in /proc as "folder/#N
+// (deleted)"), or -1 while it writes none.
+inline int64_t UnnamedFileSize(int64_t pid, const std::string& folder)
+{
+    std::error_code ec;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (auto it = std::filesystem::directory_iterator(fds, ec); !ec && it != std::filesystem::end(it); it.increment(ec)) {
+        const std::string target = std::filesystem::read_symlink(it->path(), ec).string();
+        if (!ec && target.rfind(folder + "/#", 0) == 0) {
+            const auto size = std::filesystem::file_size(it->path(), ec);
+            return ec ? 0 : (int64_t)size;
+        }
+    }
+    return -1;
+}

@@ -74,6 +74,28 @@ protected:
         fs::remove_all(Out);
         fs::create_directory(Out);
     }
+    // A sparse file of 4 GiB whose first video ends at 256 MiB: its copy
+    // begins while the search goes on, and takes a while.
+    std::string LongVideos() const
+    {
+        const std::string big = Dir.File("big.bin");
+        WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
+        EXPECT_EQ(::truncate(big.c_str(), 4ll << 30), 0);
+        FILE* f = std::fopen(big.c_str(), "r+b");
+        std::fseek(f, 256 << 20, SEEK_SET);
+        std::fwrite("BIKi", 1, 4, f);
+        std::fclose(f);
+        return big;
+    }
+    // Until process writes a Track file into Out (unnamed until complete).
+    bool WaitForTrackWriting(const QProcess& process) const
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (UnnamedFileSize(process.processId(), Out) <= 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return UnnamedFileSize(process.processId(), Out) > 0;
+    }
+
     TempDir Dir;
     const std::string Out = Dir.File("out");
 };
@@ -303,19 +325,14 @@ TEST_F(CliTest, RefusesToOverwriteTheChosenFile)
 // signal, leaving neither the Track file nor its temporary file.
 TEST_F(CliTest, SignalsEndTheRunCleanly)
 {
-    const std::string big = Dir.File("big.bin");
-    WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
-    ASSERT_EQ(::truncate(big.c_str(), 4ll << 30), 0); // sparse: one video running 4 GiB
+    const std::string big = LongVideos();
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
         SCOPED_TRACE(signal);
         ClearOut();
         QProcess process;
         Start(process, {"--output-dir", Out, big}, {});
         // Wait until the Track file is being written.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (Entries(Out).empty() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(Entries(Out).size(), 1u);
+        ASSERT_TRUE(WaitForTrackWriting(process));
         ::kill((pid_t)process.processId(), signal);
         const TCliResult r = Finish(process);
         EXPECT_EQ(r.Code, 128 + signal);
@@ -327,21 +344,10 @@ TEST_F(CliTest, SignalsEndTheRunCleanly)
 // once with 130, leaving nothing behind.
 TEST_F(CliTest, StopWhileEveryThreadWorks)
 {
-    const std::string big = Dir.File("big.bin");
-    WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
-    ASSERT_EQ(::truncate(big.c_str(), 4ll << 30), 0); // sparse
-    {
-        FILE* f = std::fopen(big.c_str(), "r+b");
-        std::fseek(f, 1 << 30, SEEK_SET); // ends the first video: its copy begins while the search goes on
-        std::fwrite("BIKi", 1, 4, f);
-        std::fclose(f);
-    }
+    const std::string big = LongVideos();
     QProcess process;
     Start(process, {"--threads", "2", "--output-dir", Out, big}, {});
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Entries(Out).empty() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(Entries(Out).size(), 1u);
+    ASSERT_TRUE(WaitForTrackWriting(process));
     const auto stopped = std::chrono::steady_clock::now();
     ::kill((pid_t)process.processId(), SIGINT);
     const TCliResult r = Finish(process);
@@ -469,4 +475,87 @@ TEST_F(CliTest, NumbersOnAndWaitsForTheLock)
     EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(r.Err, "Der Ausgabeordner " + Out + "/ wird von einem anderen Aufruf benutzt: warte, bis er frei ist...\n");
     EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track001.bik", "Track002.bik"}));
+}
+
+// A disk that fills: the Track files after the run are the same with 1, 2
+// and 8 threads, written in number order up to the first that does not fit;
+// and a duplicate (--unique) takes no room, not even for a moment.
+TEST_F(CliTest, FullDiskGivesTheSameTracksAtEveryThreadCount)
+{
+    TSmallDisk disk(8 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "no right to mount a small file system";
+    TBinkSpec spec;
+    spec.Frames = 1000;
+    spec.FrameBytes = 3000; // 3 MB: two fit
+    std::vector<Bytes> distinct;
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+        spec.Seed = seed;
+        distinct.push_back(MakeBink(spec));
+    }
+    spec.FrameBytes = 4500; // 4.5 MB: one fits, and no second copy beside it
+    const Bytes one = MakeBink(spec);
+    const std::string distinctFile = Dir.Write("distinct.dat", Concat(distinct));
+    const std::string sameFile = Dir.Write("same.dat", Concat({one, one, one, one}));
+    const std::string out = disk.Path();
+    const auto clear = [&] {
+        for (const std::string& name : Entries(out)) fs::remove(out + "/" + name);
+    };
+    for (const char* threads : {"1", "2", "8"}) {
+        SCOPED_TRACE(threads);
+        clear();
+        TCliResult r = RunCli({"--exact", "--threads", threads, "--output-dir", out, distinctFile});
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_EQ(r.Err, "Track-Datei kann nicht geschrieben werden: " + out + "/Track003.bik (Zu wenig Speicherplatz)\n");
+        ASSERT_EQ(Entries(out), (std::vector<std::string>{"Track001.bik", "Track002.bik"}));
+        EXPECT_EQ(ReadAll(out + "/Track002.bik"), distinct[1]);
+
+        clear();
+        r = RunCli({"--exact", "--unique", "--threads", threads, "--output-dir", out, sameFile});
+        EXPECT_EQ(r.Code, 0) << r.Err;
+        EXPECT_EQ(Entries(out), std::vector<std::string>{"Track001.bik"});
+        EXPECT_EQ(ReadAll(out + "/Track001.bik"), one);
+        const std::string duplicate = "gleicht Nr. 1 (" + out + "/Track001.bik): nicht noch einmal geschrieben";
+        size_t duplicates = 0;
+        for (size_t at = 0; (at = r.Out.find(duplicate, at)) != std::string::npos; at += duplicate.size()) ++duplicates;
+        EXPECT_EQ(duplicates, 3u);
+    }
+}
+
+// The numbering ends at Track2147483647 with an error; it never wraps.
+TEST_F(CliTest, LastTrackNumber)
+{
+    const std::string file = Dir.Write("c.bin", WithSignatures(8000, {{0, "BIKi"}, {4000, "BIKi"}}));
+    Dir.Write("out/Track2147483646.bik", {1});
+    const std::string error = "Keine Track-Nummer mehr frei: Track2147483647 ist die letzte, nichts geschrieben\n";
+    TCliResult r = RunCli({"--output-dir", Out, file});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, error);
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track2147483646.bik", "Track2147483647.bik"}));
+    r = RunCli({"--json", "--output-dir", Out, file});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Out, "[]\n");
+    EXPECT_EQ(Entries(Out).size(), 2u);
+}
+
+// Killed outright while it writes, a run leaves nothing: the Track file has
+// no name before it is complete. Where a file system has no unnamed files,
+// the hidden file a killed run left goes with the next run that takes the
+// folder; a living process's is kept.
+TEST_F(CliTest, KillLeavesNothingBehind)
+{
+    const std::string big = LongVideos();
+    QProcess process;
+    Start(process, {"--output-dir", Out, big}, {});
+    ASSERT_TRUE(WaitForTrackWriting(process));
+    const int64_t killed = process.processId();
+    ::kill((pid_t)killed, SIGKILL);
+    Finish(process);
+    EXPECT_TRUE(Entries(Out).empty());
+
+    const std::string gone = ".reeltrawl." + std::to_string(killed) + ".0.tmp";
+    const std::string living = ".reeltrawl." + std::to_string(::getpid()) + ".0.tmp";
+    for (const std::string& name : {gone, living, std::string(".reeltrawl.x.0.tmp")}) Dir.Write("out/" + name, {1});
+    EXPECT_EQ(RunCli({"--output-dir", Out, Dir.Write("c.bin", WithSignatures(3000, {{0, "BIKi"}}))}).Code, 0);
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{".reeltrawl." + std::to_string(::getpid()) + ".0.tmp",
+                                                      ".reeltrawl.x.0.tmp", "Track001.bik"}));
 }

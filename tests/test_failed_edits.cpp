@@ -12,9 +12,6 @@
 #include <random>
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -42,45 +39,23 @@ std::string WriteSparse(const TempDir& dir, const Bytes& data)
     return name;
 }
 
-// A file system of its own for the working copies and the redo list's bytes
-// (TMPDIR): a tmpfs in a mount namespace of this thread, which nothing
-// outside the test sees. It needs the right to mount, as root has in CI.
-class TSmallDisk {
+// The working copies and the redo list's bytes go to dir for the guard's
+// lifetime (TMPDIR).
+class TTempFolder {
 public:
-    explicit TSmallDisk(int size)
+    explicit TTempFolder(const std::string& dir)
     {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
-        const std::string options = "size=" + std::to_string(size);
-        if (::mount("tmpfs", FDir.Path().c_str(), "tmpfs", 0, options.c_str()) != 0) return;
-        FMounted = true;
-        if (const char* old = std::getenv("TMPDIR")) FOldTemp = old;
-        ::setenv("TMPDIR", FDir.Path().c_str(), 1);
+        if (const char* old = std::getenv("TMPDIR")) FOld = old;
+        ::setenv("TMPDIR", dir.c_str(), 1);
     }
-    ~TSmallDisk()
+    ~TTempFolder()
     {
-        if (!FMounted) return;
-        if (FOldTemp.empty()) ::unsetenv("TMPDIR");
-        else ::setenv("TMPDIR", FOldTemp.c_str(), 1);
-        ::umount2(FDir.Path().c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return FMounted; }
-
-    // Takes every free byte for the guard's lifetime.
-    std::shared_ptr<void> Fill() const
-    {
-        const std::string filler = FDir.File("filler");
-        struct statvfs st {};
-        ::statvfs(FDir.Path().c_str(), &st);
-        const int fd = ::open(filler.c_str(), O_CREAT | O_WRONLY, 0600);
-        EXPECT_EQ(::fallocate(fd, 0, 0, (off_t)(st.f_bavail * st.f_bsize)), 0);
-        ::close(fd);
-        return std::shared_ptr<void>(nullptr, [filler](void*) { ::unlink(filler.c_str()); });
+        if (FOld.empty()) ::unsetenv("TMPDIR");
+        else ::setenv("TMPDIR", FOld.c_str(), 1);
     }
 
 private:
-    TempDir FDir;
-    std::string FOldTemp;
-    bool FMounted = false;
+    std::string FOld;
 };
 
 // Everything an edit, undo or redo may change.
@@ -231,6 +206,7 @@ TEST(FailedEdits, FullDiskChangesNothing)
 {
     TSmallDisk disk(4 << 20);
     if (!disk.Mounted()) GTEST_SKIP() << "no right to mount a small file system";
+    const TTempFolder temp(disk.Path());
     RunCases([&](THexEditor&) { return disk.Fill(); }, true);
 }
 

@@ -139,12 +139,7 @@ TEST_F(ProgramTest, SignalDuringARunOnTheEngineLeavesNothingHalfDone)
     const std::string file = Dir.File("huge.bin");
     WriteAll(file, {'B', 'I', 'K', 'i'});
     fs::resize_file(file, 3LL << 30);
-    const auto written = [&]() -> int64_t {
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(Dir.File("bin"), ec); !ec && it != fs::end(it); it.increment(ec))
-            if (it->path().extension() == ".tmp") return (int64_t)it->file_size(ec);
-        return 0;
-    };
+    const auto written = [&] { return UnnamedFileSize(Process.processId(), Dir.File("bin")); };
     Start({file});
     for (int i = 0; i < 60000 && written() <= 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GT(written(), 0);

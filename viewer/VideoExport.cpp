@@ -25,7 +25,6 @@ void SaveVideo(const TByteReader& document, int64_t offset, int64_t length, cons
             file.Write(buffer.data(), count);
             done += (int64_t)count;
         }
-        file.Close();
         file.Commit(fileName);
     } catch (const TTrackFailure& f) {
         throw Exception("Video kann nicht gespeichert werden: " + fileName + " (" + SystemErrorText(f.Error) + ")");

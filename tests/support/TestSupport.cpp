@@ -11,7 +11,14 @@
 
 #include <QCoreApplication>
 
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 TempDir::TempDir()
 {
@@ -129,6 +136,29 @@ FileSizeLimit::FileSizeLimit(uint64_t limit) : FHandler(std::signal(SIGXFSZ, SIG
     FOldLimit = r.rlim_cur;
     r.rlim_cur = limit;
     setrlimit(RLIMIT_FSIZE, &r);
+}
+
+TSmallDisk::TSmallDisk(int size)
+{
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
+    const std::string options = "size=" + std::to_string(size);
+    FMounted = ::mount("tmpfs", FDir.Path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+TSmallDisk::~TSmallDisk()
+{
+    if (FMounted) ::umount2(FDir.Path().c_str(), MNT_DETACH);
+}
+
+std::shared_ptr<void> TSmallDisk::Fill() const
+{
+    const std::string filler = FDir.File("filler");
+    struct statvfs st {};
+    ::statvfs(FDir.Path().c_str(), &st);
+    const int fd = ::open(filler.c_str(), O_CREAT | O_WRONLY, 0600);
+    EXPECT_EQ(::fallocate(fd, 0, 0, (off_t)(st.f_bavail * st.f_bsize)), 0);
+    ::close(fd);
+    return std::shared_ptr<void>(nullptr, [filler](void*) { ::unlink(filler.c_str()); });
 }
 
 FileSizeLimit::~FileSizeLimit()

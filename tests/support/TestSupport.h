@@ -26,6 +26,26 @@ private:
     std::string FPath;
 };
 
+// A small file system of its own: a tmpfs in a mount namespace of this
+// thread (and of the programs it starts), which nothing outside the test
+// sees. It needs the right to mount, as root has in CI.
+class TSmallDisk {
+public:
+    explicit TSmallDisk(int size);
+    ~TSmallDisk();
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+    bool Mounted() const { return FMounted; }
+    const std::string& Path() const { return FDir.Path(); }
+
+    // Takes every free byte for the guard's lifetime.
+    std::shared_ptr<void> Fill() const;
+
+private:
+    TempDir FDir;
+    bool FMounted = false;
+};
+
 // Writes fail beyond limit bytes for the guard's lifetime, as on a full disk;
 // the signal that would end the program is ignored, as a program may.
 class FileSizeLimit {
