@@ -160,12 +160,8 @@ public:
     bool Finish()
     {
         FProgress.Clear();
-<<<<<<< HEAD
         if (FOptions.Json) Print(JsonDocument(FVideos, FOptions.Hash, FOptions.Unique, FFindings));
-=======
-        if (FOptions.Json) Print(JsonDocument(FVideos, FOptions.Hash, FOptions.Unique));
         if (StopSignal() == SIGPIPE || OutputLeftInPipe()) std::exit(128 + SIGPIPE);
->>>>>>> main
         if (FOutputError == 0) return true;
         ErrorLine("Ausgabe kann nicht geschrieben werden: Standardausgabe (" + SystemErrorText(FOutputError) + ")");
         return false;
