@@ -11,6 +11,7 @@
 #include "FolderHold.h"
 #include "RunTexts.h"
 #include "TrackName.h"
+#include "VideoFormat.h"
 #include "OutputFolder.h"
 #include "Signals.h"
 #include "Source.h"
@@ -149,9 +150,10 @@ void TMainForm::CreateComponents()
     StatusBar1->addPermanentWidget(ProgressBar1);
     EndBtn = Place(new QPushButton("&Beenden", this), "EndBtn", 184, 8, 75, 25, true);
     ExactCut = Place(new QCheckBox("E&xakt", this), "ExactCut", 105, 12, 60, 17, true);
-    ExactCut->setToolTip("Aus: jedes Video bis zur nächsten Signatur seiner Version, in ganzen 2048-Byte-Blöcken.\n"
-                         "An: jedes Video genau so lang, wie sein Header sagt (auch Bink 2); ungültige Kandidaten "
-                         "werden mit ihrem Grund übersprungen.");
+    ExactCut->setToolTip(QString::fromStdString(
+        "Aus: jedes Video bis zur nächsten Signatur seiner Version, in ganzen 2048-Byte-Blöcken.\n"
+        "An: jedes Video genau so lang, wie sein Header sagt, in den Formaten " + ExactFormatsText() +
+        "; ungültige Kandidaten werden mit ihrem Grund übersprungen."));
     ExactCut->setChecked(Settings().value(ExactCutKey, false).toBool());
     VideoList = new TVideoList(this);
     VideoList->hide();
