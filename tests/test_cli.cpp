@@ -312,7 +312,7 @@ TEST_F(CliTest, UsageHelpAndVersion)
     EXPECT_EQ(Entries(Dir.File("new/sub")), std::vector<std::string>{"Track001.bik"});
     const TCliResult version = RunCli({"--version"});
     EXPECT_EQ(version.Code, 0);
-    EXPECT_EQ(version.Out, "reeltrawl-cli 1.1.0.3\n");
+    EXPECT_EQ(version.Out.rfind("reeltrawl-cli 1.1.0.3\nLizenz: GPL-3.0-or-later", 0), 0u);
 }
 
 // The output is never the input: run on a Track file in its own folder,
@@ -669,4 +669,35 @@ TEST_F(CliTest, DeepTreeUnderLowFileLimit)
     EXPECT_NE(r.Out.find(deep + "/z.bin:\n"), std::string::npos);
     EXPECT_EQ(r.Err.substr(r.Err.rfind('\n', r.Err.size() - 2) + 1),
               "2 Dateien gelesen, 2 Videos gefunden, 0 Dateien nicht lesbar\n");
+}
+
+// Ctrl+C during the header checks of hostile candidates acts at once: 400
+// Smacker headers, each with a table of 16,000,000 frame sizes whose sum
+// passes the end of the file only 60 MB on, all in the first window.
+TEST_F(CliTest, StopDuringLongHeaderChecks)
+{
+    Bytes header(104, 0);
+    std::copy_n("SMK2", 4, header.begin());
+    PutU32(header, 4, 320);
+    PutU32(header, 8, 200);
+    PutU32(header, 12, 16000000);
+    PutU32(header, 16, 100);
+    Bytes headers;
+    for (int i = 0; i < 400; ++i) headers.insert(headers.end(), header.begin(), header.end());
+    const std::string file = Dir.Write("hostile.bin", headers);
+    ASSERT_EQ(::truncate(file.c_str(), 100 << 20), 0); // sparse
+    FILE* f = std::fopen(file.c_str(), "r+b");
+    std::fseek(f, 60 << 20, SEEK_SET);
+    std::fwrite("\xff\xff\xff\xff\xff\xff\xff\xff", 1, 8, f);
+    std::fclose(f);
+
+    QProcess process;
+    Start(process, {"--exact", "--list", file}, {});
+    while (process.readAllStandardError().isEmpty()) process.waitForReadyRead(1000); // started
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto stopped = std::chrono::steady_clock::now();
+    ::kill((pid_t)process.processId(), SIGINT);
+    const TCliResult r = Finish(process);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1500));
+    EXPECT_EQ(r.Code, 130);
 }

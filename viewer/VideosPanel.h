@@ -42,6 +42,9 @@ public:
     // Puts the chosen row's texts on the clipboard, tab-separated.
     void CopyRow();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 signals:
     // A row was chosen, or the list changed.
     void Changed();
