@@ -37,12 +37,14 @@ public:
 
     // How the desktop is reached, replaceable in tests.
     std::function<bool(const QUrl&)> OpenUrl;
-    std::function<bool(const QString& program, const QStringList& arguments)> StartProgram;
+    std::function<bool(const std::string& program, const std::vector<std::string>& arguments)> StartProgram;
 
 private:
     const TVideo* Current() const;
+    void UpdateActions();
 
     std::vector<TVideo> FVideos; // in row order, the pending rows' too
     QList<QTreeWidgetItem*> FPending;
     QTimer FShowPending;
+    QList<QAction*> FTrackActions; // those that need the row's Track file
 };
