@@ -1,7 +1,9 @@
 #include "VideoList.h"
 
 #include "Application.h"
+#include "CheckText.h"
 #include "FactText.h"
+#include "Source.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -15,14 +17,16 @@
 #include <QUrl>
 
 namespace {
-// The facts every list of videos shows, then the Track file.
+// The facts every list of videos shows, decoding's verdict, then the Track file.
 QStringList Heads()
 {
     QStringList heads;
     for (const char* head : FactHeads) heads << head;
-    return heads << "Track-Datei";
+    return heads << CheckHead << "Track-Datei";
 }
-enum { ColTrack = FactColumnCount };
+enum { ColCheck = FactColumnCount, ColTrack };
+// The first frame beside the row's number.
+const QSize PictureBox(64, 40);
 
 // reeltrawl-view beside this program (as installed), else the one on the PATH.
 QString ViewerProgram()
@@ -46,7 +50,8 @@ TVideoList::TVideoList(QWidget* parent)
     : QTreeWidget(parent), OpenUrl(&QDesktopServices::openUrl),
       StartProgram([](const QString& program, const QStringList& arguments) {
           return QProcess::startDetached(program, arguments);
-      })
+      }),
+      FMp4(this)
 {
     setObjectName("VideoList");
     setHeaderLabels(Heads());
@@ -54,6 +59,7 @@ TVideoList::TVideoList(QWidget* parent)
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setIconSize(PictureBox);
     header()->setStretchLastSection(true);
     header()->setResizeContentsPrecision(250); // columns fit the rows in view and a few more
     FShowPending.setSingleShot(true);
@@ -64,6 +70,9 @@ TVideoList::TVideoList(QWidget* parent)
     AddAction(this, "Ordner öffnen", QKeySequence(), &TVideoList::OpenFolder);
     AddAction(this, "Zeile kopieren", QKeySequence::Copy, &TVideoList::CopyRow);
     AddAction(this, "In reeltrawl-view zeigen", QKeySequence(), &TVideoList::ShowInViewer);
+    AddAction(this, "Als MP4 speichern…", QKeySequence(), &TVideoList::SaveAsMp4);
+    connect(&FProof, &TVideoProof::Pictured, this, [this](int row, const QImage& picture) { ShowPicture(row, picture); });
+    connect(&FProof, &TVideoProof::Checked, this, &TVideoList::ShowCheck);
     // Enter and a double-click activate a row.
     connect(this, &QTreeWidget::itemActivated, this, [this] { PlayTrack(); });
 }
@@ -77,6 +86,7 @@ void TVideoList::Add(const TVideo& video)
 {
     QStringList texts;
     for (const std::string& cell : FactCells(video)) texts << QString::fromStdString(cell);
+    texts << (video.Track.empty() ? NoFact : ProofPending);
     texts << (video.Track.empty() ? NoFact : QFileInfo(QString::fromStdString(video.Track)).fileName());
     auto* item = new QTreeWidgetItem(texts);
     for (int col = 0; col < FactColumnCount; ++col)
@@ -84,9 +94,32 @@ void TVideoList::Add(const TVideo& video)
     item->setToolTip(FactOffset, QString::fromStdString(DecimalOffsetText(video.Offset)));
     item->setToolTip(ColTrack, QString::fromStdString(video.Track));
     item->setToolTip(FactVerdict, texts[FactVerdict]);
+    if (!video.Track.empty()) {
+        const std::string track = video.Track;
+        FProof.Add({(int)FVideos.size(), [track] { return std::make_shared<TSource>(track); }, 0, -1, PictureBox, true});
+    }
     FVideos.push_back(video);
     FPending.push_back(item);
     if (!FShowPending.isActive()) FShowPending.start();
+}
+
+QTreeWidgetItem* TVideoList::Row(int row) const
+{
+    const int shown = topLevelItemCount();
+    return row < shown ? topLevelItem(row) : FPending.value(row - shown);
+}
+
+void TVideoList::ShowPicture(int row, const QImage& picture)
+{
+    if (QTreeWidgetItem* item = Row(row); item && !picture.isNull()) item->setIcon(FactNumber, QPixmap::fromImage(picture));
+}
+
+void TVideoList::ShowCheck(int row, const QString& text)
+{
+    if (QTreeWidgetItem* item = Row(row)) {
+        item->setText(ColCheck, text);
+        item->setToolTip(ColCheck, text);
+    }
 }
 
 // Rows come in bunches: drawn and measured for each video, a run of
@@ -103,6 +136,7 @@ void TVideoList::ShowPending()
 
 void TVideoList::Clear()
 {
+    FProof.Clear();
     FShowPending.stop();
     qDeleteAll(FPending);
     FPending.clear();
@@ -146,6 +180,12 @@ void TVideoList::CopyRow()
 {
     const int row = indexOfTopLevelItem(currentItem());
     if (row >= 0) QGuiApplication::clipboard()->setText(RowTexts(row).join('\t'));
+}
+
+void TVideoList::SaveAsMp4()
+{
+    const TVideo* video = Current();
+    if (video && !video->Track.empty()) FMp4.Start(video->Track);
 }
 
 void TVideoList::ShowInViewer()

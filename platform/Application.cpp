@@ -20,16 +20,34 @@ int TQtInteraction::MessageBox(const std::string& text, const std::string& capti
     return IDOK;
 }
 
-bool TQtInteraction::OpenFile(const std::string& filter, std::string& fileName)
+namespace {
+// "Name (*.*)|*.*" becomes Qt's "Name (*)".
+QString QtFilter(const std::string& filter)
 {
-    // "Name (*.*)|*.*" becomes Qt's "Name (*)".
     QString name = QString::fromStdString(filter.substr(0, filter.find('|')));
-    name.replace("*.*", "*");
-    QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
-                                                  QString::fromStdString(fileName), name);
+    return name.replace("*.*", "*");
+}
+
+bool Chosen(const QString& chosen, std::string& fileName)
+{
     if (chosen.isEmpty()) return false;
     fileName = chosen.toStdString();
     return true;
+}
+} // namespace
+
+bool TQtInteraction::OpenFile(const std::string& filter, std::string& fileName)
+{
+    return Chosen(QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
+                                               QString::fromStdString(fileName), QtFilter(filter)),
+                  fileName);
+}
+
+bool TQtInteraction::SaveFile(const std::string& filter, std::string& fileName)
+{
+    return Chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+                                               QString::fromStdString(fileName), QtFilter(filter)),
+                  fileName);
 }
 
 void TApplication::ProcessMessages()
