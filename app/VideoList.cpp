@@ -25,8 +25,17 @@ QStringList Heads()
     return heads << CheckHead << "Track-Datei";
 }
 enum { ColCheck = FactColumnCount, ColTrack };
-// The first frame beside the row's number.
+// The first frame beside the row's number; the place is kept from the start,
+// so that rows and columns do not move when the pictures come.
 const QSize PictureBox(64, 40);
+QIcon NoPictureYet()
+{
+    QPixmap blank(PictureBox);
+    blank.fill(Qt::transparent);
+    return blank;
+}
+// A long verdict shortens; its tooltip holds it whole.
+constexpr int CheckWidth = 260;
 
 // reeltrawl-view beside this program (as installed), else the one on the PATH.
 QString ViewerProgram()
@@ -95,6 +104,7 @@ void TVideoList::Add(const TVideo& video)
     item->setToolTip(ColTrack, QString::fromStdString(video.Track));
     item->setToolTip(FactVerdict, texts[FactVerdict]);
     if (!video.Track.empty()) {
+        item->setIcon(FactNumber, NoPictureYet());
         const std::string track = video.Track;
         FProof.Add({(int)FVideos.size(), [track] { return std::make_shared<TSource>(track); }, 0, -1, PictureBox, true});
     }
@@ -116,10 +126,18 @@ void TVideoList::ShowPicture(int row, const QImage& picture)
 
 void TVideoList::ShowCheck(int row, const QString& text)
 {
-    if (QTreeWidgetItem* item = Row(row)) {
-        item->setText(ColCheck, text);
-        item->setToolTip(ColCheck, text);
-    }
+    QTreeWidgetItem* item = Row(row);
+    if (!item) return;
+    item->setText(ColCheck, text);
+    item->setToolTip(ColCheck, text);
+    // A pending row is measured with its bunch.
+    if (indexOfTopLevelItem(item) >= 0) FitCheckColumn();
+}
+
+void TVideoList::FitCheckColumn()
+{
+    resizeColumnToContents(ColCheck);
+    if (columnWidth(ColCheck) > CheckWidth) setColumnWidth(ColCheck, CheckWidth);
 }
 
 // Rows come in bunches: drawn and measured for each video, a run of
@@ -132,6 +150,7 @@ void TVideoList::ShowPending()
     FPending.clear();
     if (!currentItem()) setCurrentItem(topLevelItem(0));
     for (int col = 0; col + 1 < columnCount(); ++col) resizeColumnToContents(col);
+    FitCheckColumn();
 }
 
 void TVideoList::Clear()

@@ -54,6 +54,7 @@ private:
     QTreeWidgetItem* Row(int row) const;
     void ShowPicture(int row, const QImage& picture);
     void ShowCheck(int row, const QString& text);
+    void FitCheckColumn();
 
     std::vector<TVideo> FVideos; // in row order, the pending rows' too
     QList<QTreeWidgetItem*> FPending;
