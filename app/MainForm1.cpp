@@ -8,7 +8,7 @@
 #include "Files.h"
 #include "HexEditor.h"
 #include "OpenDialog.h"
-#include "OutputLock.h"
+#include "FolderHold.h"
 #include "RunTexts.h"
 #include "TrackName.h"
 #include "OutputFolder.h"
@@ -27,6 +27,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
@@ -156,6 +157,7 @@ void TMainForm::CreateComponents()
     VideoList->hide();
     FolderLabel = new QLabel(this);
     FolderLabel->setObjectName("FolderLabel");
+    FolderLabel->setWordWrap(true);
     FolderLabel->hide();
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -324,7 +326,7 @@ void TMainForm::Run(const std::function<TStep()>& first)
     } catch (const std::exception& e) {
         Application().ShowException(e);
     }
-    FOutputLock.reset();
+    if (FFolderHold) FFolderHold->EndRun();
     VideoList->ShowPending();
     ProgressBar1->hide();
     Open->setEnabled(true);
@@ -350,7 +352,7 @@ TMainForm::TStep TMainForm::FirstSearch()
 {
     ProcessMessages();
     const int64_t size = ProbeChosenFile();
-    LockOutputFolder();
+    TakeOutputFolder();
     // The hidden editor holds files below 2 GiB and cuts as the window always
     // has; anything else runs on the engine of the command line.
     if (size > MaxDocumentSize || ExactCut->isChecked()) {
@@ -402,21 +404,66 @@ int64_t TMainForm::ProbeChosenFile()
 // Another run writing into the same folder, this program's or the command
 // line's, would mix its Track files with this one's: a run holds the
 // folder's lock, and waits for it with the window responsive. The window
-// still replaces Track files of the same name, as it always has.
-void TMainForm::LockOutputFolder()
+// replaces Track files of the same name as it always has, unless another
+// window shares the folder (see TFolderHold).
+void TMainForm::TakeOutputFolder()
 {
-    try {
-        FOutputLock = TOutputLock::TryTake(OutputFolder);
-        if (FOutputLock) return;
-        SetStatus("Warte auf den Ordner " + OutputFolder + ": ein anderer Lauf schreibt dort.");
-        do {
+    if (!FFolderHold) FFolderHold = std::make_unique<TFolderHold>(OutputFolder);
+    bool waited = false;
+    TrackNumber = FFolderHold->BeginRun(
+        TrackNumber,
+        [&] {
+            waited = true;
+            ShowWaiting("Warte auf den Ordner " + OutputFolder + ": ein anderer Lauf schreibt dort.");
+        },
+        [this] {
             ProcessMessages();
             QThread::msleep(50);
-        } while (!(FOutputLock = TOutputLock::TryTake(OutputFolder)));
+        });
+    if (waited) {
+        ShowWaiting({});
         SetStatus(carve::LoadingText);
-    } catch (const TCarveError&) {
-        // A folder that cannot be opened fails at its first Track file, as it always has.
     }
+    ShowFolderLine();
+}
+
+// The wait's text is long (the folder's full name): the status line shows
+// what fits, its tooltip and the line below the list the whole of it, the
+// window grown to hold that line while the list is not shown yet. An empty
+// text ends the wait.
+void TMainForm::ShowWaiting(const std::string& text)
+{
+    const bool listShown = !VideoList->isHidden();
+    if (text.empty()) {
+        StatusBar1->setToolTip(QString::fromStdString("Track-Dateien: " + OutputFolder));
+        FolderLabel->setVisible(listShown);
+        if (!listShown) resize(FSizeBeforeWait);
+        return;
+    }
+    StatusBar1->setToolTip(QString::fromStdString(text));
+    FolderLabel->setText(QString::fromStdString(text).toHtmlEscaped());
+    if (!listShown) {
+        FSizeBeforeWait = size();
+        FolderLabel->show();
+        layout()->activate();
+        resize(width(), std::max(height(), layout()->totalHeightForWidth(width())));
+    }
+    SetStatus(text);
+}
+
+// The line below the list: where the Track files go, and when the numbers go
+// on after another run's files, that too (and in the list's tooltip).
+void TMainForm::ShowFolderLine()
+{
+    const QString folder = QString::fromStdString(OutputFolder);
+    QString line = "Track-Dateien in: <a href=\"folder\">" + folder.toHtmlEscaped() + "</a>";
+    QString note;
+    if (FFolderHold && FFolderHold->NumbersOn())
+        note = "Nummeriert nach der höchsten Nummer dort: ein anderes Fenster oder ein anderer Lauf schreibt "
+               "ebenfalls in diesen Ordner.";
+    if (!note.isEmpty()) line += "<br>" + note.toHtmlEscaped();
+    FolderLabel->setText(line);
+    VideoList->setToolTip(note);
 }
 
 TMainForm::TStep TMainForm::SearchClick(QObject*)
@@ -559,8 +606,6 @@ void TMainForm::SelectSignature()
 void TMainForm::AddVideo(const TVideo& video)
 {
     if (VideoList->isHidden()) {
-        const QString folder = QString::fromStdString(OutputFolder);
-        FolderLabel->setText("Track-Dateien in: <a href=\"folder\">" + folder.toHtmlEscaped() + "</a>");
         VideoList->show();
         FolderLabel->show();
         // Grown to the right and down as far as the screen allows, then moved

@@ -3,6 +3,7 @@
 // that serves as the file engine. A run (load, scan, extraction) starts from
 // Open, a file named on the command line or a file dropped on the window, and
 // runs inside the one-shot timer's event.
+#include <QSize>
 #include <QWidget>
 
 #include <cstdint>
@@ -19,7 +20,7 @@ class QStatusBar;
 class QTimer;
 class THexEditor;
 class TOpenDialog;
-class TOutputLock;
+class TFolderHold;
 class TUntypedFile;
 class TVideoList;
 struct TVideo;
@@ -101,7 +102,9 @@ private:
     void CheckEnd();
     TStep FirstSearch();
     int64_t ProbeChosenFile();
-    void LockOutputFolder();
+    void TakeOutputFolder();
+    void ShowWaiting(const std::string& text);
+    void ShowFolderLine();
     void Run(const std::function<TStep()>& first);
     int FindSignature();
     void SelectSignature();
@@ -115,5 +118,6 @@ private:
 
     bool FInRun = false;
     bool FEndRequested = false; // the window was closed during a run
-    std::unique_ptr<TOutputLock> FOutputLock; // held for the length of a run
+    std::unique_ptr<TFolderHold> FFolderHold; // from the first run on
+    QSize FSizeBeforeWait;
 };

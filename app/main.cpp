@@ -5,6 +5,7 @@
 #include "MainForm1.h"
 #include "Signals.h"
 #include "Startup.h"
+#include "VersionText.h"
 
 #include <iostream>
 #include <string>
@@ -37,7 +38,7 @@ int ParseArguments(int argc, char** argv, std::string& fileName)
         const std::string arg = argv[i];
         if (!onlyFiles && arg == "--") onlyFiles = true;
         else if (!onlyFiles && arg == "--help") { std::cout << Usage; return 0; }
-        else if (!onlyFiles && arg == "--version") { std::cout << "reeltrawl " << REELTRAWL_VERSION << "\n"; return 0; }
+        else if (!onlyFiles && arg == "--version") { std::cout << VersionText("reeltrawl", REELTRAWL_VERSION); return 0; }
         else if (!onlyFiles && arg.size() > 1 && arg[0] == '-') {
             std::cerr << "reeltrawl: unbekannte Option " << arg << "\n" << Usage;
             return 2;

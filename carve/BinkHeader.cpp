@@ -1,6 +1,7 @@
 #include "BinkHeader.h"
 
 #include "ByteReader.h"
+#include "FactText.h"
 #include "HeaderFields.h"
 #include "LittleEndian.h"
 #include "PictureLimits.h"
@@ -87,7 +88,7 @@ void AddHeaderFields(TVideoHeader& h, int64_t offset, const uint8_t* bytes, int6
     std::vector<THeaderField> fields = {
         {"Signatur", offset, 4, h.Signature, (bytes[0] == 'K' ? "Bink 2, Revision " : "Bink, Revision ") + revision},
         NumberField("Größe − 8", offset + 4, 4, h.DeclaredSize - 8,
-                    "Video: " + std::to_string(h.DeclaredSize) + " Bytes"),
+                    "Video: " + ByteCountText(h.DeclaredSize)),
         NumberField("Frames", offset + 8, 4, h.Frames),
         NumberField("Größter Frame", offset + 12, 4, h.LargestFrame, "Bytes"),
         NumberField("Reserviert", offset + 16, 4, U32(bytes + 16)),

@@ -9,6 +9,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The chosen file could not be opened or read, at the start or during the
+// run: the file counts as not readable.
+class TSourceError : public TCarveError {
+public:
+    using TCarveError::TCarveError;
+};
+
 // A run ended by a signal: not an error of the file, the program ends.
 class TCarveStopped : public std::exception {
 public:

@@ -5,6 +5,8 @@
 #include "Source.h"
 #include "VideoFormat.h"
 
+#include <functional>
+
 namespace {
 // Every format's signatures, and for each the format it begins.
 struct TSignatureTable {
@@ -26,6 +28,29 @@ const TSignatureTable& Table()
     }();
     return table;
 }
+
+// The source as the header checks read it, with the pump called every
+// PumpBytes read.
+class TPumpedSource : public TByteReader {
+public:
+    TPumpedSource(const TSource& source, const std::function<void()>& pump) : FSource(source), FPump(pump) {}
+    int64_t Size() const override { return FSource.Size(); }
+    void Read(int64_t offset, uint8_t* data, size_t count) const override
+    {
+        FSource.Read(offset, data, count);
+        FSinceLast += count;
+        if (FSinceLast < PumpBytes) return;
+        FSinceLast = 0;
+        FPump();
+    }
+
+private:
+    // A fraction of a millisecond from the page cache, a few from a disk.
+    static constexpr size_t PumpBytes = 256 * 1024;
+    const TSource& FSource;
+    const std::function<void()>& FPump;
+    mutable size_t FSinceLast = 0;
+};
 } // namespace
 
 const std::vector<std::string>& ExactCutSignatures()
@@ -33,13 +58,14 @@ const std::vector<std::string>& ExactCutSignatures()
     return Table().Signatures;
 }
 
-void ExactCut(TCandidates& candidates, const TSource& source, TCarver& carver)
+void ExactCut(TCandidates& candidates, const TSource& source, TCarver& carver, const std::function<void()>& pump)
 {
     const std::vector<const TVideoFormat*>& formats = Table().Formats;
+    const TPumpedSource checked(source, pump);
     int64_t from = 0;
     for (TCandidate c; candidates.Next(from, c);) {
         const TVideoFormat& format = *formats[(size_t)c.Signature];
-        const TVideoHeader header = format.Check(source, c.Offset);
+        const TVideoHeader header = format.Check(checked, c.Offset);
         if (!header.Valid) {
             carver.Skip(c.Offset, header);
             from = c.Offset + 1;

@@ -44,7 +44,7 @@ TCutOutcome TExtractor::Run(const std::string& file)
     // how far everything before a position is done.
     std::function<void()> pump;
     const auto callPump = [&] { pump(); };
-    TCopier copier(source, FOptions.ReadSize, copying && parts > 1, wakeup, callPump);
+    TCopier copier(source, FOptions.CopySize, copying && parts > 1, wakeup, callPump);
     TCarver carver(source, FListener, target, FNextTrack, inputs, copier, wakeup, callPump);
     TCandidateScan scan(source, FOptions.Exact ? ExactCutSignatures() : SeedCutSignatures(), parts,
                         FOptions.ReadSize, wakeup, callPump, [&] { copier.AddWorker(); });
@@ -57,7 +57,7 @@ TCutOutcome TExtractor::Run(const std::string& file)
 
     TCutOutcome outcome = TCutOutcome::Done;
     try {
-        if (FOptions.Exact) ExactCut(scan, source, carver);
+        if (FOptions.Exact) ExactCut(scan, source, carver, callPump);
         else outcome = SeedCut(scan, source, carver, FListener);
         carver.Drain();
     } catch (const TCarveError&) {

@@ -15,11 +15,15 @@ class TRunListener;
 struct TExtractOptions {
     bool Exact = false;       // the header's cut instead of the window's
     std::string OutputFolder; // ends in '/'; empty: list only, write nothing
-    // Bytes per read of the search and of the copy, each thread in a buffer
-    // of its own: with the threads, the run's only sizeable memory. Reads
-    // that fit the core's cache beat larger ones (measured: 256 KiB take a
-    // third more time than 64 KiB on a 512 KiB cache).
+    // Bytes per read of the search, each searching thread in a buffer of its
+    // own. Reads that fit the core's cache beat larger ones (measured: 256
+    // KiB take a third more time than 64 KiB on a 512 KiB cache).
     size_t ReadSize = 64 * 1024;
+    // Bytes per read and write of the copy and the hash, each copying thread
+    // in a buffer of its own. Each write costs the file system as much again
+    // as its copy's first bytes: fewer, larger ones take less time, up to
+    // what the core's cache holds.
+    size_t CopySize = 256 * 1024;
     // Threads that search, each a part of the file, and copy. 1: all on the
     // calling thread.
     int Threads = DefaultThreads();

@@ -15,6 +15,7 @@
 struct TFileIdentity {
     dev_t Device = 0;
     ino_t Inode = 0;
+    bool operator==(const TFileIdentity& other) const { return Device == other.Device && Inode == other.Inode; }
     bool operator<(const TFileIdentity& other) const
     {
         return Device != other.Device ? Device < other.Device : Inode < other.Inode;

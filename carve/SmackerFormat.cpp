@@ -1,6 +1,7 @@
 #include "SmackerFormat.h"
 
 #include "ByteReader.h"
+#include "FactText.h"
 #include "HeaderFields.h"
 #include "LittleEndian.h"
 #include "PictureLimits.h"
@@ -49,55 +50,62 @@ void SetFrameRate(TVideoHeader& h, int32_t rate)
     h.FpsDen = (uint32_t)(ticks / common);
 }
 
-// The palette and audio chunks of each frame lie inside the frame: a palette
-// of 4 × its first byte, then a chunk per audio track the frame type names,
-// each starting with its own length.
-TVerdict ChunkVerdict(const TByteReader& source, int64_t offset, const std::vector<uint32_t>& sizes,
-                      const std::vector<uint8_t>& types, int64_t framesAt)
+// The palette and audio chunks of a frame lie inside it: a palette of 4 ×
+// its first byte, then a chunk per audio track its type names, each starting
+// with its own length. The frame is bytes[start, end); field is its size's.
+TVerdict FrameVerdict(const std::vector<uint8_t>& bytes, int64_t start, int64_t end, uint8_t type, int64_t field)
 {
-    const int64_t window = std::min(CheckedFrameBytes, source.Size() - (offset + framesAt));
-    std::vector<uint8_t> bytes((size_t)window);
-    source.Read(offset + framesAt, bytes.data(), bytes.size());
-    int64_t start = 0;
-    for (size_t f = 0; f < sizes.size() && start + (sizes[f] & SizeMask) <= window; ++f) {
-        const int64_t end = start + (sizes[f] & SizeMask);
-        const int64_t field = HeaderSize + 4 * (int64_t)f;
-        int64_t at = start;
-        if (types[f] & PaletteChunk) {
-            const int64_t length = 4 * (int64_t)(at < end ? bytes[at] : 0);
-            if (length == 0 || at + length > end) return {"Palette passt nicht in den Frame", field};
-            at += length;
-        }
-        for (int track = 0; track < AudioSlots; ++track) {
-            if (!(types[f] & (2 << track))) continue;
-            const int64_t length = at + 4 <= end ? U32(&bytes[at]) : 0;
-            if (length < 4 || at + length > end) return {"Tonblock passt nicht in den Frame", field};
-            at += length;
-        }
-        start = end;
+    int64_t at = start;
+    if (type & PaletteChunk) {
+        const int64_t length = 4 * (int64_t)(at < end ? bytes[at] : 0);
+        if (length == 0 || at + length > end) return {"Palette passt nicht in den Frame", field};
+        at += length;
+    }
+    for (int track = 0; track < AudioSlots; ++track) {
+        if (!(type & (2 << track))) continue;
+        const int64_t length = at + 4 <= end ? U32(&bytes[at]) : 0;
+        if (length < 4 || at + length > end) return {"Tonblock passt nicht in den Frame", field};
+        at += length;
     }
     return {};
 }
 
-// The frame size table sets the length; the first frames' chunks are checked.
+// The frame size table sets the length; the chunks of the frames in the first
+// CheckedFrameBytes are checked as their sizes come by. The table is read
+// only as far as the verdict needs: a candidate whose sizes run past the end
+// of the file stops there, and its declared size is where they passed it.
+// Memory stays small for any number of frames.
 TVerdict TableVerdict(const TByteReader& source, int64_t offset, TVideoHeader& h, uint32_t trees)
 {
     const int64_t frames = TableFrames(h);
+    const int64_t typesAt = offset + HeaderSize + 4 * frames;
     const int64_t framesAt = HeaderSize + 5 * frames + trees;
-    if (offset + HeaderSize + 5 * frames > source.Size()) return {"Frame-Tabelle reicht über das Dateiende", 12};
-    int64_t total = 0;
-    std::vector<uint32_t> first; // the sizes of the frames in the checked bytes
-    VisitU32Table(source, offset + HeaderSize, frames, [&](int64_t, uint32_t size) {
-        if (total < CheckedFrameBytes) first.push_back(size);
-        total += size & SizeMask;
-        h.LargestFrame = std::max(h.LargestFrame, size & SizeMask);
-        return true;
+    if (typesAt + frames > source.Size()) return {"Frame-Tabelle reicht über das Dateiende", 12};
+    const int64_t room = source.Size() - (offset + framesAt); // for the frames; below 0 when the trees run past the end
+    std::vector<uint8_t> checked((size_t)std::clamp<int64_t>(room, 0, CheckedFrameBytes));
+    if (!checked.empty()) source.Read(offset + framesAt, checked.data(), checked.size());
+    std::vector<uint8_t> types; // a piece of the type table, from typesFrom
+    int64_t typesFrom = 0, total = 0;
+    TVerdict verdict;
+    VisitU32Table(source, offset + HeaderSize, frames, [&](int64_t f, uint32_t value) {
+        const int64_t start = total;
+        total += value & SizeMask;
+        h.LargestFrame = std::max(h.LargestFrame, value & SizeMask);
+        if (total > room) {
+            verdict = {"deklarierte Größe reicht über das Dateiende"};
+            return false;
+        }
+        if (total > (int64_t)checked.size()) return true; // a frame beyond the checked bytes
+        if (f >= typesFrom + (int64_t)types.size()) {
+            typesFrom = f;
+            types.resize((size_t)std::min<int64_t>(frames - f, CheckedFrameBytes));
+            source.Read(typesAt + f, types.data(), types.size());
+        }
+        verdict = FrameVerdict(checked, start, total, types[(size_t)(f - typesFrom)], HeaderSize + 4 * f);
+        return verdict.Problem.empty();
     });
     h.DeclaredSize = framesAt + total;
-    if (offset + h.DeclaredSize > source.Size()) return {"deklarierte Größe reicht über das Dateiende"};
-    std::vector<uint8_t> types(first.size());
-    source.Read(offset + HeaderSize + 4 * frames, types.data(), types.size());
-    return ChunkVerdict(source, offset, first, types, framesAt);
+    return verdict;
 }
 
 TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* bytes, int64_t available, TVideoHeader& h)
@@ -114,7 +122,7 @@ TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* bytes, 
 THeaderField FrameSizeField(int64_t frame, int64_t at, uint32_t value)
 {
     return NumberField("Frame-Größe " + std::to_string(frame), at, 4, value,
-                       std::to_string(value & SizeMask) + " Bytes" + (value & 1 ? ", Schlüsselbild" : ""));
+                       ByteCountText(value & SizeMask) + (value & 1 ? ", Schlüsselbild" : ""));
 }
 
 // The sample rate in the low 24 bits, the kind of audio in the top ones.

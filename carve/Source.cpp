@@ -24,7 +24,7 @@ std::string KindProblem(mode_t mode)
 TSource::TSource(const std::string& name) : FName(name)
 {
     const auto fail = [&](const std::string& reason) {
-        throw TCarveError("Datei kann nicht geladen werden: " + name + " (" + reason + ")");
+        throw TSourceError("Datei kann nicht geladen werden: " + name + " (" + reason + ")");
     };
     struct stat st;
     if (::stat(name.c_str(), &st) != 0) fail(SystemErrorText(errno));
@@ -57,9 +57,9 @@ void TSource::Read(int64_t offset, uint8_t* data, size_t count) const
     while (count > 0) {
         const ssize_t n = ::pread(FFd, data, count, offset);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw TCarveError("Datei kann nicht gelesen werden: " + FName + " (" + SystemErrorText(errno) + ")");
+        if (n < 0) throw TSourceError("Datei kann nicht gelesen werden: " + FName + " (" + SystemErrorText(errno) + ")");
         if (n == 0)
-            throw TCarveError("Datei kann nicht gelesen werden: " + FName + " (während des Laufs kürzer geworden)");
+            throw TSourceError("Datei kann nicht gelesen werden: " + FName + " (während des Laufs kürzer geworden)");
         data += n;
         offset += n;
         count -= (size_t)n;

@@ -3,6 +3,7 @@
 #include "BinkFormat.h"
 #include "SmackerFormat.h"
 
+#include <cctype>
 #include <cstring>
 
 const std::vector<const TVideoFormat*>& ExactFormats()
@@ -11,6 +12,19 @@ const std::vector<const TVideoFormat*>& ExactFormats()
     static const TSmackerFormat smacker;
     static const std::vector<const TVideoFormat*> formats = {&bink, &smacker};
     return formats;
+}
+
+std::string ExactFormatsText()
+{
+    std::string text;
+    for (const TVideoFormat* format : ExactFormats()) {
+        std::string name = format->Name();
+        name[0] = (char)std::toupper((unsigned char)name[0]);
+        std::string signatures;
+        for (const std::string& signature : format->Signatures()) signatures += (signatures.empty() ? "" : ", ") + signature;
+        text += (text.empty() ? "" : ", ") + name + " (" + signatures + ")";
+    }
+    return text;
 }
 
 const TVideoFormat* FormatAt(const uint8_t* bytes, size_t count)

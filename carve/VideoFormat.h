@@ -30,6 +30,10 @@ public:
 // Every format of the exact cut: Bink, then Smacker.
 const std::vector<const TVideoFormat*>& ExactFormats();
 
+// The formats of the exact cut with their signatures, for a help text:
+// "Bink (BIK, KB2), Smacker (SMK2, SMK4)".
+std::string ExactFormatsText();
+
 // The format one of whose signatures begins bytes (count of them readable,
 // 4 are enough for every signature), or nullptr.
 const TVideoFormat* FormatAt(const uint8_t* bytes, size_t count);

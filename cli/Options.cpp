@@ -1,12 +1,19 @@
 #include "Options.h"
 
+#include "CarveError.h"
 #include "Extractor.h"
+#include "VersionText.h"
+#include "VideoFormat.h"
 
-#include <iostream>
+#include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
-const char* const Usage =
+// The help; the exact cut's formats come from its table.
+std::string Usage()
+{
+    return
     "Aufruf: reeltrawl-cli [OPTION...] DATEI...\n"
     "        reeltrawl-cli --recursive [OPTION...] ORDNER...\n"
     "\n"
@@ -15,12 +22,12 @@ const char* const Usage =
     "laufen über alle Dateien eines Aufrufs weiter, nach der höchsten schon\n"
     "vorhandenen; mit --exact auch Smacker-Videos (TrackNNN.smk).\n"
     "\n"
-    "  --output-dir ORDNER  Ordner für die Track-Dateien\n"
+    "  --output-dir ORDNER  Ordner für die Track-Dateien; ein fehlender wird angelegt\n"
     "  --yes                unbekannte BIK-Version: fortfahren\n"
     "  --no                 unbekannte BIK-Version: abbrechen (Vorgabe ohne Terminal)\n"
-    "  --exact              jedes Video genau so lang, wie sein Header sagt (Bink\n"
-    "                       und Smacker); Kandidaten mit ungültigem Header werden\n"
-    "                       übersprungen\n"
+    "  --exact              jedes Video genau so lang, wie sein Header sagt;\n"
+    "                       Formate: " + ExactFormatsText() + ";\n"
+    "                       Kandidaten mit ungültigem Header werden übersprungen\n"
     "  --list               nichts schreiben, die Videos als Tabelle ausgeben\n"
     "  --json               die Videos als JSON auf der Standardausgabe, Meldungen\n"
     "                       auf der Fehlerausgabe\n"
@@ -45,12 +52,24 @@ const char* const Usage =
     "\n"
     "Rückgabe: 0 ohne Fehler, 1 nach einem Fehler, 2 bei falschem Aufruf,\n"
     "3 wenn die Frage nach der BIK-Version mit Nein beantwortet wurde,\n"
-    "128 + Signalnummer nach einem Abbruch (130 für Strg+C).\n";
+    "128 + Signalnummer nach einem Abbruch (130 für Strg+C; 141, wenn der Leser\n"
+    "der Ausgabe nicht mehr liest, etwa bei | head).\n";
+}
 
 int UsageError(const std::string& message)
 {
-    std::cerr << "reeltrawl-cli: " << message << "\n" << Usage;
+    std::fprintf(stderr, "reeltrawl-cli: %s\n%s", message.c_str(), Usage().c_str());
     return ExitUsage;
+}
+
+// Makes folder and its missing parents; 0 or errno. A part that is there
+// already but no folder is found by the check after.
+int MakeFolders(const std::string& folder)
+{
+    for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        if (::mkdir(folder.substr(0, end).c_str(), 0777) != 0 && errno != EEXIST) return errno;
+        if (end == std::string::npos) return 0;
+    }
 }
 
 // A whole number from 1 to MaxThreads, or 0.
@@ -69,8 +88,8 @@ int ParseArguments(int argc, char** argv, TOptions& options)
         const std::string arg = argv[i];
         if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") options.Files.push_back(arg);
         else if (arg == "--") onlyFiles = true;
-        else if (arg == "--help") { std::cout << Usage; return ExitOk; }
-        else if (arg == "--version") { std::cout << "reeltrawl-cli " << REELTRAWL_VERSION << "\n"; return ExitOk; }
+        else if (arg == "--help") { std::fputs(Usage().c_str(), stdout); return ExitOk; }
+        else if (arg == "--version") { std::fputs(VersionText("reeltrawl-cli", REELTRAWL_VERSION).c_str(), stdout); return ExitOk; }
         else if (arg == "--yes") yes = true;
         else if (arg == "--no") no = true;
         else if (arg == "--exact") options.Exact = true;
@@ -104,9 +123,18 @@ int ParseArguments(int argc, char** argv, TOptions& options)
     if (options.List && (options.Thumbnails || !options.Convert.empty()))
         return UsageError("--thumbnails und --convert schreiben neben die Track-Dateien, --list schreibt nichts");
     if (options.Files.empty()) return UsageError("keine Datei angegeben");
-    struct stat st;
-    if (options.OutputDir.empty() || ::stat(options.OutputDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return UsageError("kein Ordner: " + options.OutputDir);
+    // A run that writes makes a missing folder, as mkdir -p; a list needs none.
+    if (options.OutputDir.empty()) return UsageError("kein Ordner angegeben");
+    if (!options.List) {
+        if (const int err = MakeFolders(options.OutputDir); err != 0 && err != ENOTDIR) {
+            std::fprintf(stderr, "reeltrawl-cli: Ausgabeordner kann nicht angelegt werden: %s (%s)\n",
+                         options.OutputDir.c_str(), SystemErrorText(err).c_str());
+            return ExitError;
+        }
+        struct stat st;
+        if (::stat(options.OutputDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return UsageError("kein Ordner: " + options.OutputDir);
+    }
     if (options.OutputDir.back() != '/') options.OutputDir += '/';
     options.Mode = yes ? TAnswerMode::Yes : no ? TAnswerMode::No : TAnswerMode::Ask;
     return -1;

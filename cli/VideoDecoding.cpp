@@ -44,9 +44,10 @@ void TVideoDecoding::Finished(int status, const char* error) const
 
 TDecodeFindings TVideoDecoding::Decode(const TVideo& video)
 {
-    // A skipped candidate is no video.
-    if (video.Number == 0) return {};
+    // A video whose bytes came before shares the first one's findings; a
+    // skipped candidate is no video.
     if (const auto earlier = FDone.find(video.DuplicateOf); earlier != FDone.end()) return earlier->second;
+    if (video.Number == 0) return {};
     // A Track file written is decoded as written; a listed video in its container.
     const bool written = !video.Track.empty();
     const std::string path = written ? video.Track : video.File;

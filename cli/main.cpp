@@ -16,17 +16,39 @@
 #include "VideoDecoding.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
 void CheckStop()
 {
     if (int signal = StopSignal()) throw TCarveStopped(signal);
+}
+
+// Whether stdout is a pipe whose reader has gone with output still unread:
+// output lost as much as by a failed write.
+bool OutputLeftInPipe()
+{
+    pollfd out = {STDOUT_FILENO, 0, 0};
+    int unread = 0;
+    return ::poll(&out, 1, 0) == 1 && (out.revents & POLLERR) && ::ioctl(STDOUT_FILENO, FIONREAD, &unread) == 0 &&
+           unread > 0;
+}
+
+// A line on stderr, in one write. The program uses C's streams only: setting
+// up C++'s costs a call on a small file a tenth of its time.
+void ErrorLine(const std::string& text)
+{
+    const std::string line = text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 // "1 Datei", "2 Dateien".
@@ -48,7 +70,6 @@ public:
     void StartFile(const std::string& file, int64_t done, int64_t total)
     {
         FFile = file;
-        FOpened = false;
         FCallDone = done;
         FCallTotal = total;
     }
@@ -61,18 +82,15 @@ public:
     }
     // Videos written, or listed when nothing is written.
     int Videos() const { return FVideoCount; }
-    // Whether the current file could be opened and read.
-    bool Opened() const { return FOpened; }
 
     void Status(const std::string& text) override
     {
-        if (text == carve::StartedText) FOpened = true;
         // Like a status line: a text shown again is no new line.
         if (text == FLastStatus) return;
         FLastStatus = text;
         FProgress.Clear();
         if (FStatusToStdout) Print(text + "\n");
-        else std::cerr << text << std::endl;
+        else ErrorLine(text);
     }
 
     bool AskUnknownVersion() override
@@ -80,11 +98,12 @@ public:
         FProgress.Clear();
         if (FOptions.Mode != TAnswerMode::Ask) return FOptions.Mode == TAnswerMode::Yes;
         if (!::isatty(STDIN_FILENO)) return false;
-        std::cerr << carve::UnsupportedVersionQuestion << " [j/n] " << std::flush;
-        std::string line;
-        const bool answered = (bool)std::getline(std::cin, line);
+        std::fprintf(stderr, "%s [j/n] ", carve::UnsupportedVersionQuestion);
+        // The answer is the line's first character; the rest of the line goes.
+        const int answer = std::fgetc(stdin);
+        for (int c = answer; c != '\n' && c != EOF;) c = std::fgetc(stdin);
         CheckStop();
-        return answered && !line.empty() && std::strchr("jJyY", line[0]);
+        return answer == 'j' || answer == 'J' || answer == 'y' || answer == 'Y';
     }
 
     void Found(const TVideo& video) override
@@ -124,7 +143,7 @@ public:
     void Error(const std::string& text)
     {
         FProgress.Clear();
-        std::cerr << text << std::endl;
+        ErrorLine(text);
     }
 
     // A closing line, where the status lines go.
@@ -132,37 +151,39 @@ public:
     {
         FProgress.Clear();
         if (FStatusToStdout) Print(text + "\n");
-        else std::cerr << text << std::endl;
+        else ErrorLine(text);
     }
 
     // The JSON document, once, with whatever was found. False when stdout
-    // lost any of the output, which is then reported.
+    // lost any of the output, which is then reported. When the reader of
+    // stdout has gone, the program ends here as SIGPIPE would, silently.
     bool Finish()
     {
         FProgress.Clear();
         if (FOptions.Json) Print(JsonDocument(FVideos, FOptions.Hash, FOptions.Unique, FFindings));
+        if (StopSignal() == SIGPIPE || OutputLeftInPipe()) std::exit(128 + SIGPIPE);
         if (FOutputError == 0) return true;
-        std::cerr << "Ausgabe kann nicht geschrieben werden: Standardausgabe (" << SystemErrorText(FOutputError)
-                  << ")" << std::endl;
+        ErrorLine("Ausgabe kann nicht geschrieben werden: Standardausgabe (" + SystemErrorText(FOutputError) + ")");
         return false;
     }
 
 private:
     const TOptions& FOptions;
-    // Writes to stdout at once; the first failure's reason is kept.
+    // Writes to stdout at once; the first failure's reason is kept. A reader
+    // gone (EPIPE) is no error: its SIGPIPE stops the run at the next check,
+    // and nothing more is written.
     void Print(const std::string& text)
     {
-        if (FOutputError != 0) return;
+        if (FOutputError != 0 || StopSignal() == SIGPIPE) return;
         errno = 0;
-        std::cout << text << std::flush;
-        // A reader gone (EPIPE) is SIGPIPE's stop, not an error.
-        if (!std::cout && errno != EPIPE) FOutputError = errno != 0 ? errno : EIO;
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        if (std::ferror(stdout) && errno != EPIPE) FOutputError = errno != 0 ? errno : EIO;
     }
 
     bool FStatusToStdout;
     int FOutputError = 0;
     int FVideoCount = 0;
-    bool FOpened = false;
     int64_t FCallDone = 0, FCallTotal = 0;
     TProgressBar FProgress;
     std::string FFile, FListedFile, FLastStatus;
@@ -213,14 +234,16 @@ int main(int argc, char** argv)
             CheckStop();
             listener.StartFile(files.Paths[i], done, files.TotalSize);
             done += files.Sizes[i];
+            bool readable = true;
             try {
                 if (extractor.Run(files.Paths[i]) == TCutOutcome::Declined)
                     return listener.Finish() ? ExitDeclined : ExitError;
             } catch (const TCarveError& e) {
                 listener.Error(e.what());
                 failed = true;
+                readable = dynamic_cast<const TSourceError*>(&e) == nullptr;
             }
-            ++(listener.Opened() ? read : unreadable);
+            ++(readable ? read : unreadable);
         }
         if (options.Recursive)
             listener.Summary(Count(read, "Datei", "Dateien") + " gelesen, " + Count(listener.Videos(), "Video", "Videos") +

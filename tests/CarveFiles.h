@@ -3,9 +3,11 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 inline Bytes Concat(const std::vector<Bytes>& parts)
 {
@@ -22,6 +24,17 @@ inline std::vector<std::string> Entries(const std::string& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// count bytes of a file from offset on, fewer at its end.
+inline Bytes FileSlice(const std::string& path, int64_t offset, int64_t count)
+{
+    Bytes data((size_t)count);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const ssize_t n = ::pread(fd, data.data(), data.size(), offset);
+    ::close(fd);
+    data.resize(n < 0 ? 0 : (size_t)n);
+    return data;
 }
 
 // The bytes written so far into a Track file that process pid is writing in

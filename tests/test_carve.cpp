@@ -35,7 +35,7 @@ protected:
         TExtractOptions options;
         options.Exact = exact;
         options.OutputFolder = list ? "" : Out + "/";
-        options.ReadSize = window;
+        options.ReadSize = options.CopySize = window;
         options.Threads = Threads;
         TExtractor extractor(options, Recorder);
         try {

@@ -18,7 +18,9 @@
 #include <QProcess>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,9 +78,9 @@ protected:
     }
     // A sparse file of 4 GiB whose first video ends at 256 MiB: its copy
     // begins while the search goes on, and takes a while.
-    std::string LongVideos() const
+    std::string LongVideos(const std::string& name = "big.bin") const
     {
-        const std::string big = Dir.File("big.bin");
+        const std::string big = Dir.File(name);
         WriteAll(big, WithSignatures(4096, {{0, "BIKi"}}));
         EXPECT_EQ(::truncate(big.c_str(), 4ll << 30), 0);
         FILE* f = std::fopen(big.c_str(), "r+b");
@@ -293,7 +295,8 @@ TEST_F(CliTest, UsageHelpAndVersion)
 {
     const std::string file = Dir.Write("c.bin", WithSignatures(3000, {{0, "BIKi"}}));
     const std::vector<std::vector<std::string>> wrong = {
-        {}, {"--yes", "--no", file}, {"--bogus", file}, {"--output-dir", Dir.File("missing"), file}, {"--output-dir"}};
+        {}, {"--yes", "--no", file}, {"--bogus", file}, {"--output-dir", file, file}, {"--output-dir", file + "/x", file},
+        {"--output-dir"}};
     for (const auto& args : wrong) {
         const TCliResult r = RunCli(args);
         EXPECT_EQ(r.Code, 2);
@@ -303,9 +306,13 @@ TEST_F(CliTest, UsageHelpAndVersion)
     const TCliResult help = RunCli({"--help"});
     EXPECT_EQ(help.Code, 0);
     EXPECT_EQ(help.Out.rfind("Aufruf: reeltrawl-cli [OPTION...] DATEI...\n", 0), 0u);
+    EXPECT_NE(help.Out.find("Formate: Bink (BIK, KB2), Smacker (SMK2, SMK4)"), std::string::npos);
+    // A missing output folder is made, with its parents.
+    EXPECT_EQ(RunCli({"--output-dir", Dir.File("new/sub"), file}).Code, 0);
+    EXPECT_EQ(Entries(Dir.File("new/sub")), std::vector<std::string>{"Track001.bik"});
     const TCliResult version = RunCli({"--version"});
     EXPECT_EQ(version.Code, 0);
-    EXPECT_EQ(version.Out, "reeltrawl-cli 1.1.0.3\n");
+    EXPECT_EQ(version.Out.rfind("reeltrawl-cli 1.1.0.3\nLizenz: GPL-3.0-or-later", 0), 0u);
 }
 
 // The output is never the input: run on a Track file in its own folder,
@@ -558,4 +565,139 @@ TEST_F(CliTest, KillLeavesNothingBehind)
     EXPECT_EQ(RunCli({"--output-dir", Out, Dir.Write("c.bin", WithSignatures(3000, {{0, "BIKi"}}))}).Code, 0);
     EXPECT_EQ(Entries(Out), (std::vector<std::string>{".reeltrawl." + std::to_string(::getpid()) + ".0.tmp",
                                                       ".reeltrawl.x.0.tmp", "Track001.bik"}));
+}
+
+namespace {
+// Runs the program with stdout into a pipe whose reader takes the first
+// keep bytes and goes away (at once when keep is 0, before the program
+// starts); the exit status (-1 when not a normal exit) and stderr's text.
+TCliResult RunForReaderThatGoes(const std::vector<std::string>& args, size_t keep, const std::string& errFile)
+{
+    int pipe[2];
+    EXPECT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    if (keep == 0) ::close(pipe[0]);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
+    std::vector<std::string> all = {REELTRAWL_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    EXPECT_EQ(::posix_spawn(&pid, REELTRAWL_CLI, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    ::close(err);
+    if (keep > 0) {
+        std::vector<char> taken(keep);
+        for (size_t got = 0; got < keep;) {
+            const ssize_t n = ::read(pipe[0], taken.data() + got, keep - got);
+            if (n <= 0) break;
+            got += (size_t)n;
+        }
+        ::close(pipe[0]);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const Bytes text = ReadAll(errFile);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", std::string(text.begin(), text.end())};
+}
+} // namespace
+
+// A reader that goes away (| head, | true) ends the program as SIGPIPE
+// does: status 141, and no message, whatever was being written.
+TEST_F(CliTest, ReaderGoneEndsAsSigpipe)
+{
+    // Candidates enough that the table and the JSON document overfill a pipe.
+    std::vector<std::pair<int, std::string>> stray;
+    for (int at = 0; at < 3000000; at += 2000) stray.push_back({at, "BIKi"});
+    const std::string many = Dir.Write("many.bin", WithSignatures(3000000, stray));
+    const std::string one = Dir.Write("one.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    const std::vector<std::pair<std::vector<std::string>, size_t>> cases = {
+        {{"--exact", "--list", "--json", many}, 100}, // | head -c 100
+        {{"--exact", "--list", many}, 1000},
+        {{"--list", one}, 0}, // | true
+        {{"--output-dir", Out, one}, 0},
+    };
+    for (const auto& [args, keep] : cases) {
+        SCOPED_TRACE(args[args.size() - 2]);
+        const TCliResult r = RunForReaderThatGoes(args, keep, Dir.File("err.txt"));
+        EXPECT_EQ(r.Code, 128 + SIGPIPE);
+        EXPECT_EQ(r.Err.find("Ausgabe"), std::string::npos) << r.Err;
+        EXPECT_TRUE(Entries(Out).empty());
+    }
+}
+
+// A file that becomes shorter during its run is named and counted as not
+// readable; the run goes on with the next file.
+TEST_F(CliTest, FileShrinkingDuringItsRunIsNotReadable)
+{
+    fs::create_directory(Dir.File("game"));
+    const std::string big = LongVideos("game/a.bin");
+    Dir.Write("game/b.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    QProcess process;
+    Start(process, {"-r", "--output-dir", Out, Dir.File("game")}, {});
+    ASSERT_TRUE(WaitForTrackWriting(process));
+    ASSERT_EQ(::truncate(big.c_str(), 1 << 20), 0);
+    const TCliResult r = Finish(process);
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, "Datei kann nicht gelesen werden: " + big + " (während des Laufs kürzer geworden)\n");
+    EXPECT_EQ(r.Out.substr(r.Out.rfind('\n', r.Out.size() - 2) + 1),
+              "1 Datei gelesen, 1 Video geschrieben, 1 Datei nicht lesbar\n");
+    EXPECT_EQ(Entries(Out), std::vector<std::string>{"Track002.bik"}); // the failed copy used up its number
+}
+
+// -r walks a tree of any depth with a few descriptors: 1,100 folders deep
+// under a limit of 64 open files.
+TEST_F(CliTest, DeepTreeUnderLowFileLimit)
+{
+    std::string deep = Dir.File("game");
+    fs::create_directory(deep);
+    for (int level = 0; level < 1100; ++level) ASSERT_EQ(::mkdir((deep += "/d").c_str(), 0755), 0);
+    Dir.Write("game/a.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    WriteAll(deep + "/z.bin", WithSignatures(3000, {{0, "BIKi"}}));
+    QProcess process;
+    process.setProgram("/bin/sh");
+    process.setArguments({"-c", "ulimit -n 64 && exec \"$0\" \"$@\"", REELTRAWL_CLI, "-r", "--list",
+                          QString::fromStdString(Dir.File("game"))});
+    process.start();
+    const TCliResult r = Finish(process);
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find(deep + "/z.bin:\n"), std::string::npos);
+    EXPECT_EQ(r.Err.substr(r.Err.rfind('\n', r.Err.size() - 2) + 1),
+              "2 Dateien gelesen, 2 Videos gefunden, 0 Dateien nicht lesbar\n");
+}
+
+// Ctrl+C during the header checks of hostile candidates acts at once: 400
+// Smacker headers, each with a table of 16,000,000 frame sizes whose sum
+// passes the end of the file only 60 MB on, all in the first window.
+TEST_F(CliTest, StopDuringLongHeaderChecks)
+{
+    Bytes header(104, 0);
+    std::copy_n("SMK2", 4, header.begin());
+    PutU32(header, 4, 320);
+    PutU32(header, 8, 200);
+    PutU32(header, 12, 16000000);
+    PutU32(header, 16, 100);
+    Bytes headers;
+    for (int i = 0; i < 400; ++i) headers.insert(headers.end(), header.begin(), header.end());
+    const std::string file = Dir.Write("hostile.bin", headers);
+    ASSERT_EQ(::truncate(file.c_str(), 100 << 20), 0); // sparse
+    FILE* f = std::fopen(file.c_str(), "r+b");
+    std::fseek(f, 60 << 20, SEEK_SET);
+    std::fwrite("\xff\xff\xff\xff\xff\xff\xff\xff", 1, 8, f);
+    std::fclose(f);
+
+    QProcess process;
+    Start(process, {"--exact", "--list", file}, {});
+    while (process.readAllStandardError().isEmpty()) process.waitForReadyRead(1000); // started
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto stopped = std::chrono::steady_clock::now();
+    ::kill((pid_t)process.processId(), SIGINT);
+    const TCliResult r = Finish(process);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1500));
+    EXPECT_EQ(r.Code, 130);
 }

@@ -83,10 +83,11 @@ TEST_F(DecodeTest, VerifyJudgesEachVideoOfAContainer)
 {
     TBinkSpec bink2;
     bink2.Signature = "KB2j";
+    const Bytes playable = EncodeBink(BinkTestMovie(64, 48, 6, 1, 'i'));
+    // Last, the first video once more: with --unique it shares the first's verdict.
     const std::string container =
-        Dir.Write("game.dat", Concat({Padded(EncodeBink(BinkTestMovie(64, 48, 6, 1, 'i'))),
-                                      Padded(SmackerWithSound(64, 48, 6, 2)), Padded(DamagedBink()),
-                                      Padded(MakeBink(bink2))}));
+        Dir.Write("game.dat", Concat({Padded(playable), Padded(SmackerWithSound(64, 48, 6, 2)), Padded(DamagedBink()),
+                                      Padded(MakeBink(bink2)), Padded(playable)}));
     struct TExpected {
         QJsonValue Playable;
         int Decoded;
@@ -95,13 +96,15 @@ TEST_F(DecodeTest, VerifyJudgesEachVideoOfAContainer)
     const TExpected expected[] = {{true, 6, "abspielbar (6 von 6 Frames)"},
                                   {true, 6, "abspielbar (6 von 6 Frames)"},
                                   {false, 2, "beschädigt ab Frame 3 von 6: "},
-                                  {QJsonValue::Null, 0, "kein Decoder für Bink 2"}};
+                                  {QJsonValue::Null, 0, "kein Decoder für Bink 2"},
+                                  {true, 6, "abspielbar (6 von 6 Frames)"}};
     // Written Track files and the listed ranges of the container alike.
     for (const std::string& mode : {"--output-dir " + Out, std::string("--list")}) {
         SCOPED_TRACE(mode);
-        const QJsonArray videos = JsonVideos("--exact --verify " + mode + " " + container);
-        ASSERT_EQ(videos.size(), 4);
-        for (int i = 0; i < 4; ++i) {
+        const QJsonArray videos = JsonVideos("--exact --unique --verify " + mode + " " + container);
+        ASSERT_EQ(videos.size(), 5);
+        EXPECT_EQ(videos[4].toObject()["duplicate_of"].toInt(), 1);
+        for (int i = 0; i < 5; ++i) {
             SCOPED_TRACE(i);
             const QJsonObject v = videos[i].toObject();
             EXPECT_EQ(v["playable"], expected[i].Playable);

@@ -548,7 +548,7 @@ TEST(ViewerOptions, AnswerLikeTheOtherProgramsWithoutAWindow)
         QString Out; // the start of what is printed on stdout, or of stderr for Exit 2
     } cases[] = {
         {{"--help"}, 0, "Aufruf: reeltrawl-view [--offset N [--length M]] [DATEI]\n"},
-        {{"--version"}, 0, "reeltrawl-view " REELTRAWL_VERSION "\n"},
+        {{"--version"}, 0, "reeltrawl-view " REELTRAWL_VERSION "\nLizenz: GPL-3.0-or-later"},
         {{"--bogus"}, 2, "reeltrawl-view: unbekannte Option --bogus\nAufruf:"},
         {{"--length", "4", "file"}, 2, "reeltrawl-view: --length ohne --offset\n"},
         {{"a", "b"}, 2, "reeltrawl-view: nur eine Datei\n"},
@@ -986,9 +986,16 @@ TEST_F(ViewerTest, TheVideosPanelSavesAVideoAndFollowsItsHeader)
     edited[21] = 0x11;
     EXPECT_EQ(ReadAll(saved), edited);
     EXPECT_TRUE(Boxes->Messages.empty());
+    const QString row = "1\t0x3E8\t" + QString::fromStdString(ByteCountText((int64_t)video.size())) + "\tBIKi\t";
     entry("Zeile kopieren")->trigger();
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("1\t0x3E8\t" +
-                                                                QString::fromStdString(ByteCountText((int64_t)video.size()))));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(row));
+    // Ctrl+C in the list copies the row too, not the editor's selection.
+    QGuiApplication::clipboard()->clear();
+    ShowActive();
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(row)) << QGuiApplication::clipboard()->text().toStdString();
+    Window.Editor()->setFocus();
 
     // No frames: the verdict changes, and the list is found anew.
     editor.SetSelStart(at + 8);

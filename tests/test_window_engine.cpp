@@ -33,17 +33,6 @@ std::map<std::string, Bytes> Contents(const std::string& folder)
     return files;
 }
 
-// count bytes of a file from offset on, fewer at its end.
-Bytes Slice(const std::string& path, int64_t offset, int64_t count)
-{
-    Bytes data((size_t)count);
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    const ssize_t n = ::pread(fd, data.data(), data.size(), offset);
-    ::close(fd);
-    data.resize(n < 0 ? 0 : (size_t)n);
-    return data;
-}
-
 // Writes data into the file at offset, leaving the rest as it is.
 void Put(const std::string& path, int64_t offset, const Bytes& data)
 {
@@ -197,8 +186,8 @@ TEST_F(WindowEngineTest, FileOver4GiBInBothCuts)
             SCOPED_TRACE(video.Track);
             EXPECT_EQ((int64_t)fs::file_size(video.Track), video.Length);
             const int64_t ends = std::min<int64_t>(video.Length, 1 << 20);
-            EXPECT_EQ(Slice(video.Track, 0, ends), Slice(file, video.Offset, ends));
-            EXPECT_EQ(Slice(video.Track, video.Length - ends, ends), Slice(file, video.Offset + video.Length - ends, ends));
+            EXPECT_EQ(FileSlice(video.Track, 0, ends), FileSlice(file, video.Offset, ends));
+            EXPECT_EQ(FileSlice(video.Track, video.Length - ends, ends), FileSlice(file, video.Offset + video.Length - ends, ends));
         }
         for (const std::string& track : Tracks()) fs::remove(Out + "/" + track);
     }
@@ -211,17 +200,19 @@ TEST_F(WindowEngineTest, NumbersGoOnAcrossBothRunsAndTheChosenFileStays)
     const Bytes video = MakeBink(TBinkSpec{});
     const Bytes data = Concat({video, video});
     const std::string file = Dir.Write("container.bin", data);
+    // Track files from before the window's first run: replaced without a question.
+    WriteAll(Out + "/Track003.bik", Bytes(100, 'x'));
+    const std::string chosen = Out + "/Track005.bik";
+    WriteAll(chosen, data);
     RunOn(file); // the editor's run: Track001, Track002
     SetExact(true);
-    WriteAll(Out + "/Track003.bik", Bytes(100, 'x')); // replaced without a question
     RunOn(file);
-    EXPECT_EQ(Tracks(), (std::vector<std::string>{"Track001.bik", "Track002.bik", "Track003.bik", "Track004.bik"}));
+    EXPECT_EQ(Tracks(), (std::vector<std::string>{"Track001.bik", "Track002.bik", "Track003.bik", "Track004.bik",
+                                                  "Track005.bik"}));
     EXPECT_EQ(ReadAll(Out + "/Track003.bik"), video);
     EXPECT_EQ(Form->VideoList->RowTexts(1)[0], "4");
     EXPECT_EQ(Form->TrackNumber, 5);
 
-    const std::string chosen = Out + "/Track005.bik";
-    WriteAll(chosen, data);
     RunOn(chosen);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, "Die Track-Datei " + chosen + " ist die gewählte Datei " + chosen + ": nichts geschrieben.");

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -36,7 +37,6 @@ int64_t Extent(const TFoundVideo& v)
 {
     return v.Length > 0 ? v.Length : std::max<int64_t>(1, (int64_t)v.Header.Signature.size());
 }
-} // namespace
 
 // The facts a list shows of a video: the verdict, the length it gives and what
 // the row reads.
@@ -46,6 +46,7 @@ bool SameFacts(const TVideoHeader& a, const TVideoHeader& b)
            a.DeclaredSize == b.DeclaredSize && a.Frames == b.Frames && a.Width == b.Width && a.Height == b.Height &&
            a.FpsNum == b.FpsNum && a.FpsDen == b.FpsDen && a.AudioTracks == b.AudioTracks;
 }
+} // namespace
 
 TVideosPanel::TVideosPanel(THexEditor& editor, QWidget* parent)
     : QDockWidget("Videos", parent), FEditor(editor), FReader(editor), FWork(new TSteppedWork(this)),
@@ -79,9 +80,7 @@ TVideosPanel::TVideosPanel(THexEditor& editor, QWidget* parent)
     FMenu->setObjectName("videoMenu");
     QAction* save = FMenu->addAction("Video speichern unter…", this, [this] { emit SaveRequested(ChosenVideo()); });
     QAction* copy = FMenu->addAction("Zeile kopieren", QKeySequence::Copy, this, &TVideosPanel::CopyRow);
-    // Ctrl+C copies the row while the list has the keyboard.
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    FTable->addAction(copy);
+    FTable->installEventFilter(this);
     FTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FTable, &QWidget::customContextMenuRequested, this, [this, save, copy](const QPoint& at) {
         const int row = ChosenVideo();
@@ -213,6 +212,18 @@ void TVideosPanel::Recheck(int index, const TVideoHeader& now)
                                            [](const TFoundVideo& v) { return v.Length > 0; });
     const QSignalBlocker quiet(FTable);
     ShowRow(index, video.Length > 0 ? number : 0);
+}
+
+bool TVideosPanel::eventFilter(QObject* watched, QEvent* e)
+{
+    // Ctrl+C in the list copies the row: the list takes the key before the
+    // editor's Kopieren, the window's shortcut, sees it.
+    const bool key = e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress;
+    if (watched != FTable || !key || !static_cast<QKeyEvent*>(e)->matches(QKeySequence::Copy))
+        return QDockWidget::eventFilter(watched, e);
+    e->accept();
+    if (e->type() == QEvent::KeyPress) CopyRow();
+    return true;
 }
 
 void TVideosPanel::CopyRow()

@@ -49,6 +49,9 @@ public:
     // Whether videos are still being decoded for their Prüfung.
     bool Proving() const { return FCheckSoon.isActive() || FProof.Busy(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 signals:
     // A row was chosen, or the list changed.
     void Changed();

@@ -1,5 +1,7 @@
 #include "ViewerOptions.h"
 
+#include "VersionText.h"
+
 #include <iostream>
 
 namespace {
@@ -39,7 +41,7 @@ int ParseViewerOptions(int argc, char** argv, TViewerOptions& options)
             haveFile = true;
         } else if (arg == "--") onlyFiles = true;
         else if (arg == "--help") { std::cout << Usage; return 0; }
-        else if (arg == "--version") { std::cout << "reeltrawl-view " << REELTRAWL_VERSION << "\n"; return 0; }
+        else if (arg == "--version") { std::cout << VersionText("reeltrawl-view", REELTRAWL_VERSION); return 0; }
         else if (arg == "--offset" || arg == "--length") {
             if (i + 1 == argc) return UsageError(arg + " ohne Wert");
             (arg == "--offset" ? options.Offset : options.Length) = argv[++i];

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 // A second process that, once started, takes the lock on folder and reports
-// through a pipe: 'w' when it starts waiting, 'l' once it holds the lock,
+// through a pipe: 'w' when it starts waiting, 'l' once it held the lock,
 // 's' when a signal stopped the wait. It is forked before the first lock is
 // taken: a child would hold the parent's lock through the inherited
 // descriptor, as no real second call does.
@@ -39,7 +39,8 @@ struct TSecondCall {
             char c;
             if (::read(go[0], &c, 1) != 1) ::_exit(1);
             try {
-                TOutputLock lock(folder, [&] { (void)!::write(reports[1], "w", 1); }, [] { return (int)received; });
+                // Released before the report, so that the next call finds it free.
+                TOutputLock(folder, [&] { (void)!::write(reports[1], "w", 1); }, [] { return (int)received; });
                 (void)!::write(reports[1], "l", 1);
             } catch (const TCarveStopped&) {
                 (void)!::write(reports[1], "s", 1);
