@@ -74,8 +74,9 @@ TEST_F(WindowPicturesTest, RowsShowTheFirstFrameAndTheVerdictOnEveryFrame)
         SCOPED_TRACE(row);
         const QTreeWidgetItem* item = list.topLevelItem(row);
         EXPECT_TRUE(item->text(check).startsWith(QString::fromStdString(FourVerdicts[row]))) << item->text(check).toStdString();
-        // The damaged video's first frame decodes; Bink 2 has no picture.
-        EXPECT_EQ(item->icon(0).isNull(), row == 3);
+        // The damaged video's first frame decodes; Bink 2's place stays empty.
+        const QImage picture = item->icon(0).pixmap(list.iconSize()).toImage();
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2).alpha(), row == 3 ? 0 : 255);
     }
     const QPixmap picture = list.topLevelItem(0)->icon(0).pixmap(list.iconSize());
     EXPECT_EQ(picture.size(), QSize(53, 40)) << "64 × 48 fitted into the list's picture box";
