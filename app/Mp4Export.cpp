@@ -6,6 +6,7 @@
 #include "DecodeError.h"
 #include "Source.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
 
@@ -28,10 +29,10 @@ TMp4Export::~TMp4Export()
 void TMp4Export::Start(const std::string& trackFile)
 {
     if (Running()) return;
-    const QFileInfo track(QString::fromStdString(trackFile));
-    std::string target = (track.absolutePath() + "/" + track.completeBaseName() + ".mp4").toStdString();
+    const QFileInfo track(QFile::decodeName(QByteArray::fromStdString(trackFile)));
+    std::string target = QFile::encodeName(track.absolutePath() + "/" + track.completeBaseName() + ".mp4").toStdString();
     if (!Application().Interaction().SaveFile("MP4-Video (*.mp4)|*.mp4", target)) return;
-    if (QFileInfo(QString::fromStdString(target)) == track) {
+    if (QFileInfo(QFile::decodeName(QByteArray::fromStdString(target))) == track) {
         Application().MessageBox("Die Track-Datei kann nicht ihr eigenes MP4-Video werden: " + target,
                                  Application().Title, MB_OK | MB_ICONSTOP);
         return;

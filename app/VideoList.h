@@ -46,7 +46,7 @@ public:
 
     // How the desktop is reached, replaceable in tests.
     std::function<bool(const QUrl&)> OpenUrl;
-    std::function<bool(const QString& program, const QStringList& arguments)> StartProgram;
+    std::function<bool(const std::string& program, const std::vector<std::string>& arguments)> StartProgram;
 
 private:
     const TVideo* Current() const;
@@ -55,10 +55,12 @@ private:
     void ShowPicture(int row, const QImage& picture);
     void ShowCheck(int row, const QString& text);
     void FitCheckColumn();
+    void UpdateActions();
 
     std::vector<TVideo> FVideos; // in row order, the pending rows' too
     QList<QTreeWidgetItem*> FPending;
     QTimer FShowPending;
     TVideoProof FProof;
     TMp4Export FMp4;
+    QList<QAction*> FTrackActions; // those that need the row's Track file
 };

@@ -8,7 +8,9 @@
 #     OUT.mp4` (otherwise FFmpeg's defaults on both sides: preset medium,
 #     CRF 23, AAC), one call of each per Track file;
 #  3. a thumbnail: a call writing the Track files with --thumbnails less the
-#     same call without, per video;
+#     same call without, per video (the module's loading included), and
+#     inside a program that links decode/ (bench_thumbnail), of the clock and
+#     of CPU time;
 #  4. peak memory of every reeltrawl-cli call above, and of --verify on
 #     hostile headers (a million frames; the largest picture, 7680 × 4800),
 #     beside FFmpeg's on the same files.
@@ -28,7 +30,9 @@ rounds=${2:-5}
 work=${BENCH_DIR:-$build/bench-decode}
 cli=$(realpath "$build/cli/reeltrawl-cli")
 gen=$build/bench/gen_movies
-[[ -x $cli && -x $gen ]] || { echo "build reeltrawl-cli and gen_movies in $build first" >&2; exit 2; }
+thumbnail=$build/bench/bench_thumbnail
+[[ -x $cli && -x $gen && -x $thumbnail ]] ||
+    { echo "build reeltrawl-cli, gen_movies and bench_thumbnail in $build first" >&2; exit 2; }
 
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 rm -rf "$work"
@@ -73,6 +77,8 @@ printf -- "--convert mp4:  %.2f x ffmpeg -c:v libx264 (%.3f s against %.3f s)\n"
     "$(ratio 3 4)" "$(column 3)" "$(column 4)"
 printf -- "--thumbnails:   %.1f ms a video (the call with them less the call without, module loading included)\n" \
     "$(awk -v n="$videos" '{ printf "%.4f\n", ($6 - $5) * 1000 / n }' "$work/rounds" | median)"
+read -r wall cpu < <("$thumbnail" "$rounds" "$work/out/thumbnail.png" "${tracks[@]}")
+printf -- "a thumbnail:    %.1f ms a video in a program that links decode/ (CPU time %.1f ms)\n" "$wall" "$cpu"
 printf -- "peak memory:    %.1f MiB over the calls above\n" "$(sort -n "$work/peaks" | tail -1 | awk '{ print $1 / 1024 }')"
 for h in many.bik large.smk large.bik; do
     seconds "$cli" --exact --list --verify "$work/hostile/$h" >/dev/null

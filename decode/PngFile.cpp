@@ -20,6 +20,9 @@ TPacketPtr EncodePng(const TRgbImage& image)
     encoder->height = image.Height;
     encoder->pix_fmt = AV_PIX_FMT_RGB24;
     encoder->time_base = {1, 1};
+    // zlib's fastest level: a few percent larger files in a fraction of the
+    // time, which a list of pictures filled in the background needs more.
+    encoder->compression_level = 1;
     TFFmpegLog log;
     TFramePtr frame = NewFrame();
     frame->format = AV_PIX_FMT_RGB24;

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -28,25 +29,28 @@ QString QtFilter(const std::string& filter)
     return name.replace("*.*", "*");
 }
 
+// File names as the file system has them, whatever their bytes.
+QString Proposed(const std::string& fileName) { return QFile::decodeName(QByteArray::fromStdString(fileName)); }
+
 bool Chosen(const QString& chosen, std::string& fileName)
 {
     if (chosen.isEmpty()) return false;
-    fileName = chosen.toStdString();
+    fileName = QFile::encodeName(chosen).toStdString();
     return true;
 }
 } // namespace
 
 bool TQtInteraction::OpenFile(const std::string& filter, std::string& fileName)
 {
-    return Chosen(QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
-                                               QString::fromStdString(fileName), QtFilter(filter)),
+    return Chosen(QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), Proposed(fileName),
+                                               QtFilter(filter)),
                   fileName);
 }
 
 bool TQtInteraction::SaveFile(const std::string& filter, std::string& fileName)
 {
-    return Chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
-                                               QString::fromStdString(fileName), QtFilter(filter)),
+    return Chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), Proposed(fileName),
+                                               QtFilter(filter)),
                   fileName);
 }
 
