@@ -184,6 +184,9 @@ TEST_F(VideosPanelTest, TheThreeFacesWriteAVideoAlike)
         QStringList panel;
         for (int c = 0; c < FactColumnCount; ++c) panel << Table().item(r, c)->text();
         EXPECT_EQ(panel, cli[(size_t)r + 1]) << r;
+        // No fact is cut; the verdict takes what is left.
+        for (int c = 0; c < FactVerdict; ++c)
+            EXPECT_GT(Table().columnWidth(c), Table().fontMetrics().horizontalAdvance(panel[c])) << r << " " << c;
         EXPECT_EQ(panel, window.RowTexts(r).mid(0, panel.size())) << r;
     }
     // How they read: offsets in hex, the decimal value in the tooltip,

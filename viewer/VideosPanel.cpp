@@ -70,11 +70,11 @@ TVideosPanel::TVideosPanel(THexEditor& editor, QWidget* parent)
     bar->addWidget(FProgress, 1);
     bar->addWidget(FCancel);
     SetPanelBody(this, bar, FTable);
-    // The facts keep their width; the verdict takes what is left and
-    // shortens, whole in its tooltip.
-    FTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The facts are never cut (ShowRow widens their columns); the verdict
+    // takes what is left and shortens, whole in its tooltip.
     FTable->horizontalHeader()->setSectionResizeMode(FactVerdict, QHeaderView::Stretch);
     FTable->horizontalHeader()->setSectionResizeMode(ColCheck, QHeaderView::Stretch);
+    FTable->verticalHeader()->setResizeContentsPrecision(-1);
     FTable->setTextElideMode(Qt::ElideRight);
 
     FMenu->setObjectName("videoMenu");
@@ -113,6 +113,7 @@ void TVideosPanel::Restart()
     FVideos.clear();
     FNumbered = 0;
     FTable->setRowCount(0);
+    FWidest.assign(FactColumnCount, 0);
     FScan = std::make_unique<TDocumentScan>(FReader);
     FScanSize = FReader.Size();
 }
@@ -169,6 +170,13 @@ void TVideosPanel::ShowRow(int row, int number)
         auto* item = new QTableWidgetItem(QString::fromStdString(cells[(size_t)c]));
         if (FactRightAligned(c)) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         FTable->setItem(row, c, item);
+        // Sizing every column to all rows at each row would cost most of a
+        // long scan: a column is sized again only for a text wider than any before.
+        const int width = c == FactVerdict ? 0 : FTable->fontMetrics().horizontalAdvance(item->text());
+        if (width > FWidest[(size_t)c]) {
+            FWidest[(size_t)c] = width;
+            FTable->resizeColumnToContents(c);
+        }
     }
     FTable->item(row, FactOffset)->setToolTip(QString::fromStdString(DecimalOffsetText(found.Offset)));
     FTable->item(row, FactVerdict)->setToolTip(FTable->item(row, FactVerdict)->text());

@@ -76,6 +76,7 @@ private:
     int64_t FScanSize = 0; // the document's size the scan began with
     std::vector<TFoundVideo> FVideos;
     int FNumbered = 0; // the valid ones among FVideos, numbered as Track files are
+    std::vector<int> FWidest; // per column, the widest text yet in pixels
     TSteppedWork* FWork;
     QTableWidget* FTable;
     QLabel* FSummary;
