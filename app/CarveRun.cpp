@@ -2,20 +2,25 @@
 
 #include "CarveError.h"
 #include "Extractor.h"
-#include "MainForm1.h"
-#include "OpenDialog.h"
+#include "HexDocument.h"
+#include "RunHost.h"
 #include "Signals.h"
 #include "Video.h"
 
-void TCarveRun::Run()
+bool TCarveRun::Takes(int64_t size, bool exact)
+{
+    return size > MaxDocumentSize || exact;
+}
+
+void TCarveRun::Run(const std::string& file, const std::string& folder)
 {
     TExtractOptions options;
     options.Exact = FExact;
-    options.OutputFolder = FForm.OutputFolder;
-    options.FirstTrack = FForm.TrackNumber;
+    options.OutputFolder = folder;
+    options.FirstTrack = FTrackNumber;
     TExtractor extractor(options, *this);
     try {
-        extractor.Run(FForm.OpenDialog1->FileName);
+        extractor.Run(file);
     } catch (const TCarveStopped& stop) {
         throw ETerminated(stop.Signal);
     }
@@ -23,18 +28,18 @@ void TCarveRun::Run()
 
 void TCarveRun::Status(const std::string& text)
 {
-    FForm.SetStatus(text);
+    FHost.SetStatus(text);
 }
 
 bool TCarveRun::AskUnknownVersion()
 {
-    return FForm.AskUnknownVersion();
+    return FHost.AskUnknownVersion();
 }
 
 void TCarveRun::Found(const TVideo& video)
 {
-    if (video.Number > 0) FForm.TrackNumber = video.Number + 1;
-    FForm.AddVideo(video);
+    if (video.Number > 0) FTrackNumber = video.Number + 1;
+    FHost.AddVideo(video);
 }
 
 // The engine reports after every read of 64 KiB; the window is served a
@@ -44,12 +49,12 @@ void TCarveRun::Progress(int64_t done, int64_t total)
 {
     try {
         if (FSinceMessages.isValid() && FSinceMessages.elapsed() < 20) {
-            FForm.CheckEnd();
+            FHost.CheckEnd();
             return;
         }
         FSinceMessages.start();
-        FForm.ShowProgress(done, total);
-        FForm.ProcessMessages();
+        FHost.ShowProgress(done, total);
+        FHost.ProcessMessages();
     } catch (const ETerminated& e) {
         throw TCarveStopped(e.Signal); // the engine's way to stop
     }

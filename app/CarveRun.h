@@ -7,14 +7,23 @@
 
 #include <QElapsedTimer>
 
-class TMainForm;
+#include <cstdint>
+#include <string>
+
+class TRunHost;
 
 class TCarveRun : public TRunListener {
 public:
-    TCarveRun(TMainForm& form, bool exact) : FForm(form), FExact(exact) {}
+    // The run's choice: the hidden editor holds files below 2 GiB and cuts
+    // as the window always has; anything else runs on the engine.
+    static bool Takes(int64_t size, bool exact);
 
-    // The chosen file; throws what ends the run, as the editor's run does.
-    void Run();
+    // trackNumber: the window's next Track number, moved on with each video.
+    TCarveRun(TRunHost& host, int& trackNumber, bool exact) : FHost(host), FTrackNumber(trackNumber), FExact(exact) {}
+
+    // The file into folder (ending in a separator); throws what ends the
+    // run, as the editor's run does.
+    void Run(const std::string& file, const std::string& folder);
 
     void Status(const std::string& text) override;
     bool AskUnknownVersion() override;
@@ -22,7 +31,8 @@ public:
     void Progress(int64_t done, int64_t total) override;
 
 private:
-    TMainForm& FForm;
+    TRunHost& FHost;
+    int& FTrackNumber;
     bool FExact;
     QElapsedTimer FSinceMessages; // since the window was last served
 };

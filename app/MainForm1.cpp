@@ -6,15 +6,17 @@
 #include "CarveRun.h"
 #include "Exceptions.h"
 #include "Files.h"
+#include "FolderHold.h"
 #include "HexEditor.h"
 #include "OpenDialog.h"
-#include "FolderHold.h"
-#include "RunTexts.h"
-#include "TrackName.h"
 #include "OutputFolder.h"
+#include "RunResults.h"
+#include "RunTexts.h"
 #include "Signals.h"
 #include "Source.h"
+#include "TrackName.h"
 #include "Video.h"
+#include "VideoFormat.h"
 #include "VideoList.h"
 
 #include <algorithm>
@@ -27,7 +29,6 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
@@ -149,16 +150,11 @@ void TMainForm::CreateComponents()
     StatusBar1->addPermanentWidget(ProgressBar1);
     EndBtn = Place(new QPushButton("&Beenden", this), "EndBtn", 184, 8, 75, 25, true);
     ExactCut = Place(new QCheckBox("E&xakt", this), "ExactCut", 105, 12, 60, 17, true);
-    ExactCut->setToolTip("Aus: jedes Video bis zur nächsten Signatur seiner Version, in ganzen 2048-Byte-Blöcken.\n"
-                         "An: jedes Video genau so lang, wie sein Header sagt (auch Bink 2); ungültige Kandidaten "
-                         "werden mit ihrem Grund übersprungen.");
+    ExactCut->setToolTip(QString::fromStdString(
+        "Aus: jedes Video bis zur nächsten Signatur seiner Version, in ganzen 2048-Byte-Blöcken.\n"
+        "An: jedes Video genau so lang, wie sein Header sagt, in den Formaten " + ExactFormatsText() +
+        "; ungültige Kandidaten werden mit ihrem Grund übersprungen."));
     ExactCut->setChecked(Settings().value(ExactCutKey, false).toBool());
-    VideoList = new TVideoList(this);
-    VideoList->hide();
-    FolderLabel = new QLabel(this);
-    FolderLabel->setObjectName("FolderLabel");
-    FolderLabel->setWordWrap(true);
-    FolderLabel->hide();
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
@@ -176,8 +172,9 @@ void TMainForm::CreateComponents()
     auto* results = new QVBoxLayout;
     results->setContentsMargins(8, 41, 8, 4);
     results->setSpacing(4);
-    results->addWidget(VideoList, 1);
-    results->addWidget(FolderLabel);
+    FResults = std::make_unique<TRunResults>(*this, *results);
+    VideoList = FResults->List;
+    FolderLabel = FResults->FolderLine;
     layout->addLayout(results, 1);
     layout->addStretch();
     layout->addWidget(StatusBar1);
@@ -226,7 +223,6 @@ void TMainForm::CreateComponents()
     connect(Rip, &QPushButton::clicked, this, [this] { Run([this] { return RipClick(Rip); }); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
     connect(ExactCut, &QCheckBox::toggled, this, [](bool exact) { Settings().setValue(ExactCutKey, exact); });
-    connect(FolderLabel, &QLabel::linkActivated, this, [this] { VideoList->OpenOnDesktop(OutputFolder); });
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -353,10 +349,10 @@ TMainForm::TStep TMainForm::FirstSearch()
     ProcessMessages();
     const int64_t size = ProbeChosenFile();
     TakeOutputFolder();
-    // The hidden editor holds files below 2 GiB and cuts as the window always
-    // has; anything else runs on the engine of the command line.
-    if (size > MaxDocumentSize || ExactCut->isChecked()) {
-        TCarveRun(*this, ExactCut->isChecked()).Run();
+    // The one seam: a run the hidden editor does not take runs on the
+    // command line's engine, with the same texts, question and list.
+    if (TCarveRun::Takes(size, ExactCut->isChecked())) {
+        TCarveRun(*this, TrackNumber, ExactCut->isChecked()).Run(OpenDialog1->FileName, OutputFolder);
         return TStep::End;
     }
     HexEditor1->LoadFromFile(OpenDialog1->FileName);
@@ -424,46 +420,17 @@ void TMainForm::TakeOutputFolder()
         ShowWaiting({});
         SetStatus(carve::LoadingText);
     }
-    ShowFolderLine();
+    FResults->ShowFolder(OutputFolder, FFolderHold->NumbersOn());
 }
 
 // The wait's text is long (the folder's full name): the status line shows
-// what fits, its tooltip and the line below the list the whole of it, the
-// window grown to hold that line while the list is not shown yet. An empty
-// text ends the wait.
+// what fits, its tooltip and the line below the list the whole of it. An
+// empty text ends the wait.
 void TMainForm::ShowWaiting(const std::string& text)
 {
-    const bool listShown = !VideoList->isHidden();
-    if (text.empty()) {
-        StatusBar1->setToolTip(QString::fromStdString("Track-Dateien: " + OutputFolder));
-        FolderLabel->setVisible(listShown);
-        if (!listShown) resize(FSizeBeforeWait);
-        return;
-    }
-    StatusBar1->setToolTip(QString::fromStdString(text));
-    FolderLabel->setText(QString::fromStdString(text).toHtmlEscaped());
-    if (!listShown) {
-        FSizeBeforeWait = size();
-        FolderLabel->show();
-        layout()->activate();
-        resize(width(), std::max(height(), layout()->totalHeightForWidth(width())));
-    }
-    SetStatus(text);
-}
-
-// The line below the list: where the Track files go, and when the numbers go
-// on after another run's files, that too (and in the list's tooltip).
-void TMainForm::ShowFolderLine()
-{
-    const QString folder = QString::fromStdString(OutputFolder);
-    QString line = "Track-Dateien in: <a href=\"folder\">" + folder.toHtmlEscaped() + "</a>";
-    QString note;
-    if (FFolderHold && FFolderHold->NumbersOn())
-        note = "Nummeriert nach der höchsten Nummer dort: ein anderes Fenster oder ein anderer Lauf schreibt "
-               "ebenfalls in diesen Ordner.";
-    if (!note.isEmpty()) line += "<br>" + note.toHtmlEscaped();
-    FolderLabel->setText(line);
-    VideoList->setToolTip(note);
+    StatusBar1->setToolTip(QString::fromStdString(text.empty() ? "Track-Dateien: " + OutputFolder : text));
+    FResults->ShowWaiting(text);
+    if (!text.empty()) SetStatus(text);
 }
 
 TMainForm::TStep TMainForm::SearchClick(QObject*)
@@ -602,28 +569,9 @@ void TMainForm::SelectSignature()
     HexEditor1->SetSelEnd(FoundPos);
 }
 
-// The first row shows the list, and the window grows to hold it.
 void TMainForm::AddVideo(const TVideo& video)
 {
-    if (VideoList->isHidden()) {
-        VideoList->show();
-        FolderLabel->show();
-        // Grown to the right and down as far as the screen allows, then moved
-        // back where it would leave the screen.
-        QSize grown(std::max(width(), 900), height() + 240);
-        if (QScreen* screen = this->screen()) {
-            const QRect room = screen->availableGeometry();
-            const QSize border = frameGeometry().size() - size();
-            grown = grown.boundedTo(room.size() - border).expandedTo(size());
-            resize(grown);
-            const QRect frame = frameGeometry();
-            move(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())),
-                 std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
-        } else {
-            resize(grown);
-        }
-    }
-    VideoList->Add(video);
+    FResults->Add(video);
 }
 
 void TMainForm::ShowProgress(int64_t position, int64_t total)

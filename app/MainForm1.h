@@ -3,7 +3,8 @@
 // that serves as the file engine. A run (load, scan, extraction) starts from
 // Open, a file named on the command line or a file dropped on the window, and
 // runs inside the one-shot timer's event.
-#include <QSize>
+#include "RunHost.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -21,11 +22,12 @@ class QTimer;
 class THexEditor;
 class TOpenDialog;
 class TFolderHold;
+class TRunResults;
 class TUntypedFile;
 class TVideoList;
 struct TVideo;
 
-class TMainForm : public QWidget {
+class TMainForm : public QWidget, private TRunHost {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -90,34 +92,29 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The run on the engine takes the window's steps: texts, question,
-    // progress, numbers and the list.
-    friend class TCarveRun;
-
     void CreateComponents();
     void StartRun();
-    void ProcessMessages();
+    void ProcessMessages() override;
     // Raises ETerminated once the program is to end (a signal, or the window
     // closed during a run).
-    void CheckEnd();
+    void CheckEnd() override;
     TStep FirstSearch();
     int64_t ProbeChosenFile();
     void TakeOutputFolder();
     void ShowWaiting(const std::string& text);
-    void ShowFolderLine();
     void Run(const std::function<TStep()>& first);
     int FindSignature();
     void SelectSignature();
-    bool AskUnknownVersion();
+    bool AskUnknownVersion() override;
     void OpenTrackFile(TUntypedFile& output, const std::string& trackFile, const TUntypedFile& input);
     int64_t CopyBlocks(TUntypedFile& input, TUntypedFile& output, int64_t start, int64_t requested, int64_t expected,
                        const std::string& trackFile);
-    void AddVideo(const TVideo& video);
-    void ShowProgress(int64_t position, int64_t total);
-    void SetStatus(const std::string& text);
+    void AddVideo(const TVideo& video) override;
+    void ShowProgress(int64_t position, int64_t total) override;
+    void SetStatus(const std::string& text) override;
 
     bool FInRun = false;
     bool FEndRequested = false; // the window was closed during a run
     std::unique_ptr<TFolderHold> FFolderHold; // from the first run on
-    QSize FSizeBeforeWait;
+    std::unique_ptr<TRunResults> FResults;
 };

@@ -1,52 +1,75 @@
 #include "VideoList.h"
 
 #include "Application.h"
+#include "CheckText.h"
+#include "DetachedStart.h"
 #include "FactText.h"
+#include "Source.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <unistd.h>
+
 namespace {
-// The facts every list of videos shows, then the Track file.
+// The facts every list of videos shows, decoding's verdict, then the Track file.
 QStringList Heads()
 {
     QStringList heads;
     for (const char* head : FactHeads) heads << head;
-    return heads << "Track-Datei";
+    return heads << CheckHead << "Track-Datei";
 }
-enum { ColTrack = FactColumnCount };
+enum { ColCheck = FactColumnCount, ColTrack };
+// The first frame beside the row's number; the place is kept from the start,
+// so that rows and columns do not move when the pictures come.
+const QSize PictureBox(64, 40);
+QIcon NoPictureYet()
+{
+    QPixmap blank(PictureBox);
+    blank.fill(Qt::transparent);
+    return blank;
+}
+// A long verdict shortens; its tooltip holds it whole.
+constexpr int CheckWidth = 260;
 
 // reeltrawl-view beside this program (as installed), else the one on the PATH.
-QString ViewerProgram()
+std::string ViewerProgram()
 {
     const QString beside = QCoreApplication::applicationDirPath() + "/reeltrawl-view";
-    return QFileInfo(beside).isExecutable() ? beside : "reeltrawl-view";
+    return QFileInfo(beside).isExecutable() ? QFile::encodeName(beside).toStdString() : "reeltrawl-view";
 }
 
-// An entry of the list's context menu; its key works while the list has the focus.
-void AddAction(TVideoList* list, const QString& text, const QKeySequence& key, void (TVideoList::*slot)())
+// A path as a file URL, its bytes percent-encoded: a name that is not UTF-8
+// reaches the desktop unchanged, which a QString could not carry.
+QUrl FileUrl(const std::string& path)
+{
+    return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
+}
+
+// An entry of the list's context menu; its keys, shown in the menu's
+// shortcut column, work while the list has the focus.
+QAction* AddAction(TVideoList* list, const QString& text, const QList<QKeySequence>& keys, void (TVideoList::*slot)())
 {
     auto* action = new QAction(text, list);
-    action->setShortcut(key);
+    action->setShortcuts(keys);
     action->setShortcutContext(Qt::WidgetShortcut);
     QObject::connect(action, &QAction::triggered, list, slot);
     list->addAction(action);
+    return action;
 }
 } // namespace
 
 TVideoList::TVideoList(QWidget* parent)
-    : QTreeWidget(parent), OpenUrl(&QDesktopServices::openUrl),
-      StartProgram([](const QString& program, const QStringList& arguments) {
-          return QProcess::startDetached(program, arguments);
-      })
+    : QTreeWidget(parent), OpenUrl(&QDesktopServices::openUrl), StartProgram(&StartDetached), FMp4(this)
 {
     setObjectName("VideoList");
     setHeaderLabels(Heads());
@@ -54,18 +77,25 @@ TVideoList::TVideoList(QWidget* parent)
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setIconSize(PictureBox);
     header()->setStretchLastSection(true);
     header()->setResizeContentsPrecision(250); // columns fit the rows in view and a few more
     FShowPending.setSingleShot(true);
     FShowPending.setInterval(200);
     connect(&FShowPending, &QTimer::timeout, this, &TVideoList::ShowPending);
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    AddAction(this, "Abspielen (Eingabetaste)", QKeySequence(), &TVideoList::PlayTrack);
-    AddAction(this, "Ordner öffnen", QKeySequence(), &TVideoList::OpenFolder);
-    AddAction(this, "Zeile kopieren", QKeySequence::Copy, &TVideoList::CopyRow);
-    AddAction(this, "In reeltrawl-view zeigen", QKeySequence(), &TVideoList::ShowInViewer);
-    // Enter and a double-click activate a row.
+    // Enter plays through its action, before the list sees the key; a
+    // double-click (or a single one, where the desktop says so) activates.
+    FTrackActions = {AddAction(this, "Abspielen", {Qt::Key_Return, Qt::Key_Enter}, &TVideoList::PlayTrack),
+                     AddAction(this, "Ordner öffnen", {}, &TVideoList::OpenFolder)};
+    AddAction(this, "Zeile kopieren", {QKeySequence::Copy}, &TVideoList::CopyRow);
+    AddAction(this, "In reeltrawl-view zeigen", {}, &TVideoList::ShowInViewer);
+    FTrackActions << AddAction(this, "Als MP4 speichern…", {}, &TVideoList::SaveAsMp4);
+    connect(&FProof, &TVideoProof::Pictured, this, [this](int row, const QImage& picture) { ShowPicture(row, picture); });
+    connect(&FProof, &TVideoProof::Checked, this, &TVideoList::ShowCheck);
     connect(this, &QTreeWidget::itemActivated, this, [this] { PlayTrack(); });
+    connect(this, &QTreeWidget::currentItemChanged, this, &TVideoList::UpdateActions);
+    UpdateActions();
 }
 
 TVideoList::~TVideoList()
@@ -77,6 +107,7 @@ void TVideoList::Add(const TVideo& video)
 {
     QStringList texts;
     for (const std::string& cell : FactCells(video)) texts << QString::fromStdString(cell);
+    texts << (video.Track.empty() ? NoFact : ProofPending);
     texts << (video.Track.empty() ? NoFact : QFileInfo(QString::fromStdString(video.Track)).fileName());
     auto* item = new QTreeWidgetItem(texts);
     for (int col = 0; col < FactColumnCount; ++col)
@@ -84,9 +115,41 @@ void TVideoList::Add(const TVideo& video)
     item->setToolTip(FactOffset, QString::fromStdString(DecimalOffsetText(video.Offset)));
     item->setToolTip(ColTrack, QString::fromStdString(video.Track));
     item->setToolTip(FactVerdict, texts[FactVerdict]);
+    if (!video.Track.empty()) {
+        item->setIcon(FactNumber, NoPictureYet());
+        const std::string track = video.Track;
+        FProof.Add({(int)FVideos.size(), [track] { return std::make_shared<TSource>(track); }, 0, -1, PictureBox, true});
+    }
     FVideos.push_back(video);
     FPending.push_back(item);
     if (!FShowPending.isActive()) FShowPending.start();
+}
+
+QTreeWidgetItem* TVideoList::Row(int row) const
+{
+    const int shown = topLevelItemCount();
+    return row < shown ? topLevelItem(row) : FPending.value(row - shown);
+}
+
+void TVideoList::ShowPicture(int row, const QImage& picture)
+{
+    if (QTreeWidgetItem* item = Row(row); item && !picture.isNull()) item->setIcon(FactNumber, QPixmap::fromImage(picture));
+}
+
+void TVideoList::ShowCheck(int row, const QString& text)
+{
+    QTreeWidgetItem* item = Row(row);
+    if (!item) return;
+    item->setText(ColCheck, text);
+    item->setToolTip(ColCheck, text);
+    // A pending row is measured with its bunch.
+    if (indexOfTopLevelItem(item) >= 0) FitCheckColumn();
+}
+
+void TVideoList::FitCheckColumn()
+{
+    resizeColumnToContents(ColCheck);
+    if (columnWidth(ColCheck) > CheckWidth) setColumnWidth(ColCheck, CheckWidth);
 }
 
 // Rows come in bunches: drawn and measured for each video, a run of
@@ -99,15 +162,18 @@ void TVideoList::ShowPending()
     FPending.clear();
     if (!currentItem()) setCurrentItem(topLevelItem(0));
     for (int col = 0; col + 1 < columnCount(); ++col) resizeColumnToContents(col);
+    FitCheckColumn();
 }
 
 void TVideoList::Clear()
 {
+    FProof.Clear();
     FShowPending.stop();
     qDeleteAll(FPending);
     FPending.clear();
     clear();
     FVideos.clear();
+    UpdateActions();
 }
 
 QStringList TVideoList::RowTexts(int row) const
@@ -125,21 +191,34 @@ const TVideo* TVideoList::Current() const
 
 void TVideoList::OpenOnDesktop(const std::string& path)
 {
-    if (!OpenUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
+    if (!OpenUrl(FileUrl(path)))
         Application().MessageBox("Kein Programm zum Öffnen gefunden: " + path, Application().Title, MB_OK | MB_ICONSTOP);
+}
+
+// Playing and the folder need a Track file: greyed out on a row without one.
+void TVideoList::UpdateActions()
+{
+    const TVideo* video = Current();
+    for (QAction* action : FTrackActions) action->setEnabled(video && !video->Track.empty());
 }
 
 void TVideoList::PlayTrack()
 {
     const TVideo* video = Current();
-    if (video && !video->Track.empty()) OpenOnDesktop(video->Track);
+    if (!video || video->Track.empty()) return;
+    if (::access(video->Track.c_str(), F_OK) != 0) {
+        Application().MessageBox("Die Track-Datei gibt es nicht mehr (seit dem Lauf gelöscht oder verschoben): " +
+                                     video->Track,
+                                 Application().Title, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    OpenOnDesktop(video->Track);
 }
 
 void TVideoList::OpenFolder()
 {
     const TVideo* video = Current();
-    if (video && !video->Track.empty())
-        OpenOnDesktop(QFileInfo(QString::fromStdString(video->Track)).absolutePath().toStdString());
+    if (video && !video->Track.empty()) OpenOnDesktop(video->Track.substr(0, std::max<size_t>(1, video->Track.rfind('/'))));
 }
 
 void TVideoList::CopyRow()
@@ -148,14 +227,20 @@ void TVideoList::CopyRow()
     if (row >= 0) QGuiApplication::clipboard()->setText(RowTexts(row).join('\t'));
 }
 
+void TVideoList::SaveAsMp4()
+{
+    const TVideo* video = Current();
+    if (video && !video->Track.empty()) FMp4.Start(video->Track);
+}
+
 void TVideoList::ShowInViewer()
 {
     const TVideo* video = Current();
     if (!video) return;
     // A skipped candidate is shown from its signature on, four bytes selected.
     const int64_t length = video->Length > 0 ? video->Length : 4;
-    const QStringList arguments = {"--offset", QString::number(video->Offset), "--length", QString::number(length),
-                                   "--", QString::fromStdString(video->File)};
+    const std::vector<std::string> arguments = {"--offset", std::to_string(video->Offset), "--length",
+                                                std::to_string(length), "--", video->File};
     if (!StartProgram(ViewerProgram(), arguments))
         Application().MessageBox("reeltrawl-view kann nicht gestartet werden.", Application().Title,
                                  MB_OK | MB_ICONSTOP);

@@ -69,7 +69,7 @@ TCutOutcome TExtractor::Run(const std::string& file)
         throw;
     }
     if (outcome == TCutOutcome::Declined) return outcome;
-    if (carver.Count() == 0) FListener.Status(carve::NoVideosText);
+    if (carver.Count() == 0) FListener.Status(FOptions.Exact ? carve::NoExactVideosText : carve::NoVideosText);
     else if (!target.OutputFolder.empty()) FListener.Status(carve::ExtractedText);
     return TCutOutcome::Done;
 }

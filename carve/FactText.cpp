@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cmath>
 #include <cstdio>
 
 const char* const NoFact = "–";
@@ -55,7 +54,9 @@ std::string PictureSizeText(uint32_t width, uint32_t height)
 std::string DurationText(double seconds)
 {
     if (seconds < 59.95) return Decimal(seconds, 1) + " s";
-    const long total = std::lround(seconds);
+    // Whole seconds without std::lround, whose maths library every call of
+    // reeltrawl-cli would load: a double from 2^52 on is whole already.
+    const long total = (long)(seconds < 0x1p52 ? seconds + 0.5 : std::min(seconds, 9e18));
     char text[32];
     if (total >= 3600) std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
     else std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);

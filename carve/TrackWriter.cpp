@@ -32,10 +32,13 @@ std::string TTrackFailure::Message(const std::string& path) const
 
 TTrackWriter::TTrackWriter(const std::string& folder) : FFolder(folder)
 {
-    // The mode is the usual one under the umask, as for any new file.
-    FFd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (FFd >= 0) return;
-    if (errno != EOPNOTSUPP && errno != EISDIR) throw TTrackFailure{"erstellt", errno};
+    // The mode is the usual one under the umask, as for any new file. The
+    // unnamed file is linked through /proc, where there is one.
+    if (::access("/proc/self/fd", F_OK) == 0) {
+        FFd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (FFd >= 0) return;
+        if (errno != EOPNOTSUPP && errno != EISDIR) throw TTrackFailure{"erstellt", errno};
+    }
     FTempPath = FreshName(folder, [this](const std::string& path) {
         FFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         return FFd < 0 ? errno : 0;

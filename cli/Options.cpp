@@ -38,6 +38,13 @@ std::string Usage()
     "                       schreiben, spätere als gleich ausgeben\n"
     "  --overwrite          ab Track001 nummerieren und vorhandene Track-Dateien\n"
     "                       ersetzen (Vorgabe: nach der höchsten vorhandenen Nummer)\n"
+    "  --verify             jedes Video ganz dekodieren (FFmpeg) und in der Spalte\n"
+    "                       \"Prüfung\" sagen, ob es abspielbar ist oder ab welchem\n"
+    "                       Frame beschädigt; Bink 2 hat keinen Decoder\n"
+    "  --thumbnails         das erste Bild jedes Videos als TrackNNN.png neben die\n"
+    "                       Track-Datei schreiben, in voller Größe\n"
+    "  --convert mp4        jedes abspielbare Video als TrackNNN.mp4 neben die\n"
+    "                       Track-Datei schreiben (H.264 und AAC)\n"
     "  --threads N          N Threads suchen und kopieren (1 bis 8; Vorgabe: einer\n"
     "                       je Prozessorkern, bei kleinen Dateien keiner)\n"
     "  --help               diese Hilfe\n"
@@ -92,6 +99,13 @@ int ParseArguments(int argc, char** argv, TOptions& options)
         else if (arg == "--hash") options.Hash = true;
         else if (arg == "--unique") options.Unique = true;
         else if (arg == "--overwrite") options.Overwrite = true;
+        else if (arg == "--verify") options.Verify = true;
+        else if (arg == "--thumbnails") options.Thumbnails = true;
+        else if (arg == "--convert" || arg.rfind("--convert=", 0) == 0) {
+            if (arg == "--convert" && i + 1 == argc) return UsageError("--convert ohne Format");
+            options.Convert = arg == "--convert" ? argv[++i] : arg.substr(10);
+            if (options.Convert != "mp4") return UsageError("--convert kennt nur das Format mp4: " + options.Convert);
+        }
         else if (arg == "--output-dir") {
             if (i + 1 == argc) return UsageError("--output-dir ohne Ordner");
             options.OutputDir = argv[++i];
@@ -106,6 +120,8 @@ int ParseArguments(int argc, char** argv, TOptions& options)
         else return UsageError("unbekannte Option " + arg);
     }
     if (yes && no) return UsageError("--yes und --no schließen einander aus");
+    if (options.List && (options.Thumbnails || !options.Convert.empty()))
+        return UsageError("--thumbnails und --convert schreiben neben die Track-Dateien, --list schreibt nichts");
     if (options.Files.empty()) return UsageError("keine Datei angegeben");
     // A run that writes makes a missing folder, as mkdir -p; a list needs none.
     if (options.OutputDir.empty()) return UsageError("kein Ordner angegeben");

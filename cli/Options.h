@@ -16,7 +16,13 @@ struct TOptions {
     bool Hash = false;
     bool Unique = false;
     bool Overwrite = false;
+    bool Verify = false;     // decode every frame of every video
+    bool Thumbnails = false; // its first frame as TrackNNN.png
+    std::string Convert;     // a format ("mp4") to convert each playable video to, or empty
     std::vector<std::string> Files;
+
+    // Whether an option needs the decoding module.
+    bool Decodes() const { return Verify || Thumbnails || !Convert.empty(); }
 };
 
 enum ExitCode { ExitOk = 0, ExitError = 1, ExitUsage = 2, ExitDeclined = 3 };

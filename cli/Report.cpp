@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include "CheckText.h"
 #include "FactText.h"
 
 #include <cstdio>
@@ -19,12 +20,19 @@ constexpr int Widths[FactColumnCount] = {5, 12, 19, 8, 11, 9, 8, 9, 9, 0};
 // With hashes, before the header's verdict: the first 16 hex digits.
 const TColumn HashColumn = {"SHA-256", 16, false};
 constexpr size_t ShortHash = 16;
+// With decoding's verdict, last: the header's is then padded to "ungültig".
+const TColumn CheckColumn = {CheckHead, 0, false};
+constexpr int VerdictWidth = 8;
 
-std::vector<TColumn> TableColumns(bool hash)
+std::vector<TColumn> TableColumns(bool hash, bool check)
 {
     std::vector<TColumn> columns;
     for (int c = 0; c < FactColumnCount; ++c) columns.push_back({FactHeads[c], Widths[c], FactRightAligned(c)});
     if (hash) columns.insert(columns.end() - 1, HashColumn);
+    if (check) {
+        columns.back().Width = VerdictWidth;
+        columns.push_back(CheckColumn);
+    }
     return columns;
 }
 
@@ -37,9 +45,9 @@ std::string Pad(const std::string& text, int width, bool right)
     return right ? fill + text : text + fill;
 }
 
-std::string Line(const std::vector<std::string>& cells, bool hash)
+std::string Line(const std::vector<std::string>& cells, bool hash, bool check)
 {
-    const std::vector<TColumn> columns = TableColumns(hash);
+    const std::vector<TColumn> columns = TableColumns(hash, check);
     std::string line;
     for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) line += "  ";
@@ -92,27 +100,46 @@ std::string EscapedBytes(const std::string& name)
     return valid ? std::string() : escaped;
 }
 
-} // namespace
-
-std::string ListHeading(bool hash)
+// What decoding found: whether it plays (null where no decoder exists),
+// how far it decoded and why not further; the files written, or null.
+void AddFindings(nlohmann::json& video, const TDecodeFindings& findings)
 {
-    std::vector<std::string> heads;
-    for (const TColumn& c : TableColumns(hash)) heads.push_back(c.Head);
-    return Line(heads, hash);
+    using nlohmann::json;
+    const auto path = [](const std::string& written) { return written.empty() ? json() : json(written); };
+    if (const auto& check = findings.Check) {
+        const bool playable = check->Verdict == TDecodeVerdict::Playable;
+        video["playable"] = check->Verdict == TDecodeVerdict::NoDecoder ? json() : json(playable);
+        video["decoded_frames"] = check->DecodedFrames;
+        if (!playable) video["decode_error"] = check->Error;
+    }
+    if (findings.Thumbnail) video["thumbnail"] = path(*findings.Thumbnail);
+    if (findings.Converted) video["converted"] = path(*findings.Converted);
 }
 
-std::string ListRow(const TVideo& video, bool hash)
+} // namespace
+
+std::string ListHeading(bool hash, bool check)
+{
+    std::vector<std::string> heads;
+    for (const TColumn& c : TableColumns(hash, check)) heads.push_back(c.Head);
+    return Line(heads, hash, check);
+}
+
+std::string ListRow(const TVideo& video, bool hash, const TDecodeFindings* findings)
 {
     std::vector<std::string> cells = FactCells(video);
     if (hash) cells.insert(cells.end() - 1, video.Sha256.empty() ? NoFact : video.Sha256.substr(0, ShortHash));
-    return Line(cells, hash);
+    if (findings) cells.push_back(findings->Check ? CheckText(*findings->Check) : NoFact);
+    return Line(cells, hash, findings != nullptr);
 }
 
-std::string JsonDocument(const std::vector<TVideo>& videos, bool hash, bool unique)
+std::string JsonDocument(const std::vector<TVideo>& videos, bool hash, bool unique,
+                         const std::vector<TDecodeFindings>& findings)
 {
     using nlohmann::json;
     json array = json::array();
-    for (const TVideo& v : videos) {
+    for (size_t i = 0; i < videos.size(); ++i) {
+        const TVideo& v = videos[i];
         const TVideoHeader& h = v.Header;
         const json header = {{"valid", h.Valid},
                              {"problem", h.Valid ? json() : json(h.Problem)},
@@ -133,6 +160,7 @@ std::string JsonDocument(const std::vector<TVideo>& videos, bool hash, bool uniq
                       {"header", header}};
         if (hash) video["sha256"] = v.Sha256.empty() ? json() : json(v.Sha256);
         if (unique) video["duplicate_of"] = v.DuplicateOf > 0 ? json(v.DuplicateOf) : json();
+        if (i < findings.size()) AddFindings(video, findings[i]);
         // Names that are no UTF-8 read with U+FFFD above; their bytes here.
         if (std::string bytes = EscapedBytes(v.File); !bytes.empty()) video["file_bytes"] = bytes;
         if (std::string bytes = EscapedBytes(v.Track); !bytes.empty()) video["track_bytes"] = bytes;

@@ -2,6 +2,7 @@
 // in every file below the chosen folders, and writes them as Track files,
 // lists them, or describes them in JSON, on the carve engine.
 #include "CallFiles.h"
+#include "CheckText.h"
 #include "CarveError.h"
 #include "Extractor.h"
 #include "Options.h"
@@ -12,6 +13,7 @@
 #include "RunTexts.h"
 #include "StopSignals.h"
 #include "Video.h"
+#include "VideoDecoding.h"
 
 #include <cerrno>
 #include <csignal>
@@ -71,6 +73,13 @@ public:
         FCallDone = done;
         FCallTotal = total;
     }
+    // Loads the decoding module for the options that need it; throws
+    // TCarveError when it cannot.
+    void StartDecoding()
+    {
+        FDecoding = std::make_unique<TVideoDecoding>(
+            FOptions, [this](const std::string& what, int64_t done, int64_t total) { FProgress.Show(what, done, total); });
+    }
     // Videos written, or listed when nothing is written.
     int Videos() const { return FVideoCount; }
 
@@ -101,19 +110,24 @@ public:
     {
         FProgress.Clear();
         if (video.Number > 0) ++FVideoCount;
+        const TDecodeFindings findings = FDecoding ? FDecoding->Decode(video) : TDecodeFindings();
+        FProgress.Clear();
         if (FOptions.Json) {
             FVideos.push_back(video);
+            if (FDecoding) FFindings.push_back(findings);
         } else if (FOptions.List) {
             if (video.File != FListedFile) {
-                Print((FListedFile.empty() ? "" : "\n") + video.File + ":\n" + ListHeading(FOptions.Hash));
+                Print((FListedFile.empty() ? "" : "\n") + video.File + ":\n" +
+                      ListHeading(FOptions.Hash, FOptions.Verify));
                 FListedFile = video.File;
             }
-            Print(ListRow(video, FOptions.Hash));
+            Print(ListRow(video, FOptions.Hash, FOptions.Verify ? &findings : nullptr));
         } else if (video.DuplicateOf > 0) {
             Print("Video bei Offset " + std::to_string(video.Offset) + " gleicht Nr. " +
                   std::to_string(video.DuplicateOf) + " (" + video.Track + "): nicht noch einmal geschrieben\n");
-        } else if (video.Number > 0 && FOptions.Hash) {
-            Print(video.Sha256 + "  " + video.Track + "\n");
+        } else if (video.Number > 0 && (FOptions.Hash || findings.Check)) {
+            if (FOptions.Hash) Print(video.Sha256 + "  " + video.Track + "\n");
+            if (findings.Check) Print(video.Track + ": " + CheckText(*findings.Check) + "\n");
         } else if (video.Number == 0) {
             Print("Kein Video bei Offset " + std::to_string(video.Offset) + " (" + video.Header.Signature +
                   "): " + video.Header.Problem + "\n");
@@ -146,7 +160,7 @@ public:
     bool Finish()
     {
         FProgress.Clear();
-        if (FOptions.Json) Print(JsonDocument(FVideos, FOptions.Hash, FOptions.Unique));
+        if (FOptions.Json) Print(JsonDocument(FVideos, FOptions.Hash, FOptions.Unique, FFindings));
         if (StopSignal() == SIGPIPE || OutputLeftInPipe()) std::exit(128 + SIGPIPE);
         if (FOutputError == 0) return true;
         ErrorLine("Ausgabe kann nicht geschrieben werden: Standardausgabe (" + SystemErrorText(FOutputError) + ")");
@@ -174,6 +188,8 @@ private:
     TProgressBar FProgress;
     std::string FFile, FListedFile, FLastStatus;
     std::vector<TVideo> FVideos;
+    std::unique_ptr<TVideoDecoding> FDecoding; // with the options that decode
+    std::vector<TDecodeFindings> FFindings;    // for FVideos, when decoding
 };
 } // namespace
 
@@ -187,6 +203,7 @@ int main(int argc, char** argv)
     const bool writing = !options.List;
     bool failed = false;
     try {
+        if (options.Decodes()) listener.StartDecoding();
         // Held for the whole call, so that two calls never mix their Track files.
         std::unique_ptr<TOutputLock> lock;
         if (writing)

@@ -308,8 +308,10 @@ TEST_F(MainFormTest, ActionsOnARowOfTheList)
         calls.push_back("open " + url.toLocalFile().toStdString());
         return true;
     };
-    list->StartProgram = [&](const QString& program, const QStringList& arguments) {
-        calls.push_back(QFileInfo(program).fileName().toStdString() + " " + arguments.join(' ').toStdString());
+    list->StartProgram = [&](const std::string& program, const std::vector<std::string>& arguments) {
+        std::string call = std::filesystem::path(program).filename().string();
+        for (const std::string& argument : arguments) call += " " + argument;
+        calls.push_back(call);
         return true;
     };
     list->setCurrentItem(list->topLevelItem(1));

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# reeltrawl-cli's decoding options against FFmpeg's own tool on the same
+# Track files (COUNT Bink and COUNT Smacker videos of 640 × 480 and 100
+# frames each, made by gen_movies, the Smacker ones with sound):
+#  1. --verify against `ffmpeg -v error -i TRACK -f null -`, one call of each
+#     per Track file;
+#  2. --convert mp4 against `ffmpeg -i TRACK -c:v libx264 -pix_fmt yuv420p
+#     OUT.mp4` (otherwise FFmpeg's defaults on both sides: preset medium,
+#     CRF 23, AAC), one call of each per Track file;
+#  3. a thumbnail: a call writing the Track files with --thumbnails less the
+#     same call without, per video (the module's loading included), and
+#     inside a program that links decode/ (bench_thumbnail), of the clock and
+#     of CPU time;
+#  4. peak memory of every reeltrawl-cli call above, and of --verify on
+#     hostile headers (a million frames; the largest picture, 7680 × 4800),
+#     beside FFmpeg's on the same files.
+#
+#   bench/bench_decode.sh [COUNT=3] [ROUNDS=5]
+#
+# Each round runs both sides back to back; the median of the per-round
+# ratios counts, so the machine's other load weighs little. BUILD names the
+# build folder (default: build); BENCH_DIR the work folder (default:
+# BUILD/bench-decode). Targets: --verify at most 1.2 x, --convert mp4 at most
+# 1.2 x, a thumbnail under 30 ms, memory under 64 MiB.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD:-build}
+count=${1:-3}
+rounds=${2:-5}
+work=${BENCH_DIR:-$build/bench-decode}
+cli=$(realpath "$build/cli/reeltrawl-cli")
+gen=$build/bench/gen_movies
+thumbnail=$build/bench/bench_thumbnail
+[[ -x $cli && -x $gen && -x $thumbnail ]] ||
+    { echo "build reeltrawl-cli, gen_movies and bench_thumbnail in $build first" >&2; exit 2; }
+
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+rm -rf "$work"
+mkdir -p "$work/tracks" "$work/hostile" "$work/out" "$work/ref"
+"$gen" "$work/tracks" "$count"
+"$gen" --hostile "$work/hostile"
+tracks=("$work"/tracks/*)
+cat "${tracks[@]}" >/dev/null
+
+: >"$work/peaks-verify"
+: >"$work/peaks-convert"
+: >"$work/peaks-write"
+seconds() { # runs the command, prints its seconds; its peak memory (KiB) goes to $work/peak
+    local start end
+    start=$(date +%s.%N)
+    /usr/bin/time -o "$work/peak" -f '%M' "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
+}
+ours() { # like seconds; the peak goes to $work/peaks-$1
+    local kind=$1
+    shift
+    seconds "$@"
+    tail -1 "$work/peak" >>"$work/peaks-$kind"
+}
+sum() { awk '{ s += $1 } END { printf "%.4f\n", s }'; }
+
+: >"$work/rounds"
+for ((r = 1; r <= rounds; r++)); do
+    verify=$(for t in "${tracks[@]}"; do ours verify "$cli" --exact --list --verify "$t"; done | sum)
+    ffverify=$(for t in "${tracks[@]}"; do seconds ffmpeg -nostdin -v error -i "$t" -f null -; done | sum)
+    convert=$(for t in "${tracks[@]}"; do
+        ours convert "$cli" --exact --overwrite --output-dir "$work/out" --convert mp4 "$t"; done | sum)
+    ffconvert=$(for t in "${tracks[@]}"; do
+        seconds ffmpeg -nostdin -y -v error -i "$t" -c:v libx264 -pix_fmt yuv420p "$work/ref/out.mp4"; done | sum)
+    plain=$(ours write "$cli" --exact --overwrite --output-dir "$work/out" "${tracks[@]}")
+    thumbs=$(ours write "$cli" --exact --overwrite --output-dir "$work/out" --thumbnails "${tracks[@]}")
+    echo "$verify $ffverify $convert $ffconvert $plain $thumbs" >>"$work/rounds"
+done
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+column() { awk -v c="$1" '{ print $c }' "$work/rounds" | median; }
+ratio() { awk -v a="$1" -v b="$2" '{ printf "%.4f\n", $a / $b }' "$work/rounds" | median; }
+videos=${#tracks[@]}
+echo "load average at the start: $load; ${videos} Track files (640 x 480, 100 frames); medians of $rounds rounds"
+printf -- "--verify:       %.2f x ffmpeg -f null (%.3f s against %.3f s for all files)\n" \
+    "$(ratio 1 2)" "$(column 1)" "$(column 2)"
+printf -- "--convert mp4:  %.2f x ffmpeg -c:v libx264 (%.3f s against %.3f s)\n" \
+    "$(ratio 3 4)" "$(column 3)" "$(column 4)"
+printf -- "--thumbnails:   %.1f ms a video (the call with them less the call without, module loading included)\n" \
+    "$(awk -v n="$videos" '{ printf "%.4f\n", ($6 - $5) * 1000 / n }' "$work/rounds" | median)"
+read -r wall cpu < <("$thumbnail" "$rounds" "$work/out/thumbnail.png" "${tracks[@]}")
+printf -- "a thumbnail:    %.1f ms a video in a program that links decode/ (CPU time %.1f ms)\n" "$wall" "$cpu"
+peak() { sort -n "$work/peaks-$1" | tail -1 | awk '{ print $1 / 1024 }'; }
+printf -- "peak memory:    %.1f MiB --verify, %.1f MiB writing with --thumbnails, %.1f MiB --convert mp4\n" \
+    "$(peak verify)" "$(peak write)" "$(peak convert)"
+seconds ffmpeg -nostdin -y -v error -i "${tracks[0]}" -c:v libx264 -pix_fmt yuv420p "$work/ref/out.mp4" >/dev/null
+printf -- "                ffmpeg converting %s: %.1f MiB\n" "${tracks[0]##*/}" "$(awk -v k="$(tail -1 "$work/peak")" 'BEGIN { print k / 1024 }')"
+for h in many.bik large.smk large.bik; do
+    seconds "$cli" --exact --list --verify "$work/hostile/$h" >/dev/null
+    mine=$(tail -1 "$work/peak")
+    seconds ffmpeg -nostdin -v error -i "$work/hostile/$h" -f null - >/dev/null || true
+    theirs=$(tail -1 "$work/peak")
+    printf "%-15s %.1f MiB for --verify, ffmpeg %.1f MiB\n" "$h:" "$(awk -v k="$mine" 'BEGIN { print k / 1024 }')" \
+        "$(awk -v k="$theirs" 'BEGIN { print k / 1024 }')"
+done

@@ -1,0 +1,18 @@
+#include "CheckText.h"
+
+const char* const CheckHead = "Prüfung";
+
+std::string CheckText(const TDecodeCheck& check)
+{
+    switch (check.Verdict) {
+    case TDecodeVerdict::Playable:
+        return "abspielbar (" + std::to_string(check.DecodedFrames) + " von " + std::to_string(check.Frames) +
+               " Frames)";
+    case TDecodeVerdict::Damaged:
+        if (check.Frames == 0) return "beschädigt: " + check.Error;
+        return "beschädigt ab Frame " + std::to_string(check.DecodedFrames + 1) + " von " +
+               std::to_string(check.Frames) + ": " + check.Error;
+    case TDecodeVerdict::NoDecoder: break;
+    }
+    return check.Error;
+}

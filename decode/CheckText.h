@@ -1,0 +1,12 @@
+#pragma once
+// Decoding's verdict in words, the same in every list that shows it: the
+// column's head and its cell.
+#include "DecodeCheck.h"
+
+#include <string>
+
+extern const char* const CheckHead; // "Prüfung"
+
+// "abspielbar (N von N Frames)", "beschädigt ab Frame K von N: reason" or
+// "kein Decoder für Bink 2".
+std::string CheckText(const TDecodeCheck& check);

@@ -1,0 +1,57 @@
+#include "PngFile.h"
+
+#include "CarveError.h"
+#include "DecodeError.h"
+#include "FFmpegPointers.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+// The encoded picture, one PNG file's bytes.
+TPacketPtr EncodePng(const TRgbImage& image)
+{
+    const AVCodec* png = avcodec_find_encoder(AV_CODEC_ID_PNG);
+    if (!png) throw TDecodeError("FFmpeg hat keinen PNG-Encoder");
+    TCodecPtr encoder(avcodec_alloc_context3(png));
+    if (!encoder) throw std::bad_alloc();
+    encoder->width = image.Width;
+    encoder->height = image.Height;
+    encoder->pix_fmt = AV_PIX_FMT_RGB24;
+    encoder->time_base = {1, 1};
+    // zlib's fastest level: a few percent larger files in a fraction of the
+    // time, which a list of pictures filled in the background needs more.
+    encoder->compression_level = 1;
+    TFFmpegLog log;
+    TFramePtr frame = NewFrame();
+    frame->format = AV_PIX_FMT_RGB24;
+    frame->width = image.Width;
+    frame->height = image.Height;
+    frame->data[0] = const_cast<uint8_t*>(image.Pixels.data());
+    frame->linesize[0] = image.Width * 3;
+    TPacketPtr packet = NewPacket();
+    int code = avcodec_open2(encoder.get(), png, nullptr);
+    if (code >= 0) code = avcodec_send_frame(encoder.get(), frame.get());
+    if (code >= 0) code = avcodec_receive_packet(encoder.get(), packet.get());
+    if (code < 0) throw TDecodeError("PNG nicht kodierbar: " + log.Reason(code));
+    return packet;
+}
+} // namespace
+
+void WritePng(const TRgbImage& image, const std::string& path)
+{
+    const TPacketPtr packet = EncodePng(image);
+    int error = 0;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = errno;
+    } else {
+        errno = 0;
+        if (std::fwrite(packet->data, 1, packet->size, file) != (size_t)packet->size) error = errno ? errno : EIO;
+        if (std::fclose(file) != 0 && error == 0) error = errno;
+        if (error != 0) ::unlink(path.c_str());
+    }
+    if (error != 0)
+        throw TDecodeError("Bild kann nicht geschrieben werden: " + path + " (" + SystemErrorText(error) + ")");
+}

@@ -1,0 +1,8 @@
+#include "VideoCheck.h"
+
+#include "MediaDecoder.h"
+
+TDecodeCheck CheckVideo(const TVideoBytes& video, const TDecodeProgress& progress)
+{
+    return TMediaDecoder(video).Run(nullptr, nullptr, progress);
+}
