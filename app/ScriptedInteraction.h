@@ -13,6 +13,8 @@ public:
 
     // Names the open dialog returns, one per call; none left means Cancel.
     std::deque<std::string> Files;
+    // Names the save dialog returns, the same way.
+    std::deque<std::string> SaveFiles;
     // Answers each message box; without one every box is answered with OK or No.
     TAnswer Answer;
 
@@ -22,11 +24,15 @@ public:
         return (flags & 0xF) == MB_YESNO ? IDNO : IDOK;
     }
 
-    bool OpenFile(const std::string&, std::string& fileName) override
+    bool OpenFile(const std::string&, std::string& fileName) override { return Take(Files, fileName); }
+    bool SaveFile(const std::string&, std::string& fileName) override { return Take(SaveFiles, fileName); }
+
+private:
+    static bool Take(std::deque<std::string>& names, std::string& fileName)
     {
-        if (Files.empty()) return false;
-        fileName = Files.front();
-        Files.pop_front();
+        if (names.empty()) return false;
+        fileName = names.front();
+        names.pop_front();
         return true;
     }
 };

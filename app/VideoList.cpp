@@ -1,8 +1,10 @@
 #include "VideoList.h"
 
 #include "Application.h"
+#include "CheckText.h"
 #include "DetachedStart.h"
 #include "FactText.h"
+#include "Source.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -19,14 +21,25 @@
 #include <unistd.h>
 
 namespace {
-// The facts every list of videos shows, then the Track file.
+// The facts every list of videos shows, decoding's verdict, then the Track file.
 QStringList Heads()
 {
     QStringList heads;
     for (const char* head : FactHeads) heads << head;
-    return heads << "Track-Datei";
+    return heads << CheckHead << "Track-Datei";
 }
-enum { ColTrack = FactColumnCount };
+enum { ColCheck = FactColumnCount, ColTrack };
+// The first frame beside the row's number; the place is kept from the start,
+// so that rows and columns do not move when the pictures come.
+const QSize PictureBox(64, 40);
+QIcon NoPictureYet()
+{
+    QPixmap blank(PictureBox);
+    blank.fill(Qt::transparent);
+    return blank;
+}
+// A long verdict shortens; its tooltip holds it whole.
+constexpr int CheckWidth = 260;
 
 // reeltrawl-view beside this program (as installed), else the one on the PATH.
 std::string ViewerProgram()
@@ -56,7 +69,7 @@ QAction* AddAction(TVideoList* list, const QString& text, const QList<QKeySequen
 } // namespace
 
 TVideoList::TVideoList(QWidget* parent)
-    : QTreeWidget(parent), OpenUrl(&QDesktopServices::openUrl), StartProgram(&StartDetached)
+    : QTreeWidget(parent), OpenUrl(&QDesktopServices::openUrl), StartProgram(&StartDetached), FMp4(this)
 {
     setObjectName("VideoList");
     setHeaderLabels(Heads());
@@ -64,6 +77,7 @@ TVideoList::TVideoList(QWidget* parent)
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setIconSize(PictureBox);
     header()->setStretchLastSection(true);
     header()->setResizeContentsPrecision(250); // columns fit the rows in view and a few more
     FShowPending.setSingleShot(true);
@@ -76,6 +90,9 @@ TVideoList::TVideoList(QWidget* parent)
                      AddAction(this, "Ordner öffnen", {}, &TVideoList::OpenFolder)};
     AddAction(this, "Zeile kopieren", {QKeySequence::Copy}, &TVideoList::CopyRow);
     AddAction(this, "In reeltrawl-view zeigen", {}, &TVideoList::ShowInViewer);
+    FTrackActions << AddAction(this, "Als MP4 speichern…", {}, &TVideoList::SaveAsMp4);
+    connect(&FProof, &TVideoProof::Pictured, this, [this](int row, const QImage& picture) { ShowPicture(row, picture); });
+    connect(&FProof, &TVideoProof::Checked, this, &TVideoList::ShowCheck);
     connect(this, &QTreeWidget::itemActivated, this, [this] { PlayTrack(); });
     connect(this, &QTreeWidget::currentItemChanged, this, &TVideoList::UpdateActions);
     UpdateActions();
@@ -90,6 +107,7 @@ void TVideoList::Add(const TVideo& video)
 {
     QStringList texts;
     for (const std::string& cell : FactCells(video)) texts << QString::fromStdString(cell);
+    texts << (video.Track.empty() ? NoFact : ProofPending);
     texts << (video.Track.empty() ? NoFact : QFileInfo(QString::fromStdString(video.Track)).fileName());
     auto* item = new QTreeWidgetItem(texts);
     for (int col = 0; col < FactColumnCount; ++col)
@@ -97,9 +115,41 @@ void TVideoList::Add(const TVideo& video)
     item->setToolTip(FactOffset, QString::fromStdString(DecimalOffsetText(video.Offset)));
     item->setToolTip(ColTrack, QString::fromStdString(video.Track));
     item->setToolTip(FactVerdict, texts[FactVerdict]);
+    if (!video.Track.empty()) {
+        item->setIcon(FactNumber, NoPictureYet());
+        const std::string track = video.Track;
+        FProof.Add({(int)FVideos.size(), [track] { return std::make_shared<TSource>(track); }, 0, -1, PictureBox, true});
+    }
     FVideos.push_back(video);
     FPending.push_back(item);
     if (!FShowPending.isActive()) FShowPending.start();
+}
+
+QTreeWidgetItem* TVideoList::Row(int row) const
+{
+    const int shown = topLevelItemCount();
+    return row < shown ? topLevelItem(row) : FPending.value(row - shown);
+}
+
+void TVideoList::ShowPicture(int row, const QImage& picture)
+{
+    if (QTreeWidgetItem* item = Row(row); item && !picture.isNull()) item->setIcon(FactNumber, QPixmap::fromImage(picture));
+}
+
+void TVideoList::ShowCheck(int row, const QString& text)
+{
+    QTreeWidgetItem* item = Row(row);
+    if (!item) return;
+    item->setText(ColCheck, text);
+    item->setToolTip(ColCheck, text);
+    // A pending row is measured with its bunch.
+    if (indexOfTopLevelItem(item) >= 0) FitCheckColumn();
+}
+
+void TVideoList::FitCheckColumn()
+{
+    resizeColumnToContents(ColCheck);
+    if (columnWidth(ColCheck) > CheckWidth) setColumnWidth(ColCheck, CheckWidth);
 }
 
 // Rows come in bunches: drawn and measured for each video, a run of
@@ -112,10 +162,12 @@ void TVideoList::ShowPending()
     FPending.clear();
     if (!currentItem()) setCurrentItem(topLevelItem(0));
     for (int col = 0; col + 1 < columnCount(); ++col) resizeColumnToContents(col);
+    FitCheckColumn();
 }
 
 void TVideoList::Clear()
 {
+    FProof.Clear();
     FShowPending.stop();
     qDeleteAll(FPending);
     FPending.clear();
@@ -173,6 +225,12 @@ void TVideoList::CopyRow()
 {
     const int row = indexOfTopLevelItem(currentItem());
     if (row >= 0) QGuiApplication::clipboard()->setText(RowTexts(row).join('\t'));
+}
+
+void TVideoList::SaveAsMp4()
+{
+    const TVideo* video = Current();
+    if (video && !video->Track.empty()) FMp4.Start(video->Track);
 }
 
 void TVideoList::ShowInViewer()

@@ -1,9 +1,13 @@
 #pragma once
 // What a run found, one row per video (and per candidate the exact cut
-// skipped): where it lies, what its header says and the Track file. From a
-// row the user plays the Track file, opens its folder, copies the row or
-// looks at the video in reeltrawl-view.
+// skipped): where it lies, what its header says and the Track file. Each
+// Track file is then decoded off the run (TVideoProof): its first frame
+// becomes the row's picture, the verdict on every frame its "Prüfung". From a
+// row the user plays the Track file, opens its folder, copies the row, looks
+// at the video in reeltrawl-view or saves it as MP4.
+#include "Mp4Export.h"
 #include "Video.h"
+#include "VideoProof.h"
 
 #include <QList>
 #include <QTimer>
@@ -32,8 +36,13 @@ public:
     void OpenFolder();
     void CopyRow();
     void ShowInViewer();
+    void SaveAsMp4();
     // Opens a file or folder with the desktop's program for it.
     void OpenOnDesktop(const std::string& path);
+
+    // Whether Track files are still being decoded for their rows.
+    bool Proving() const { return FProof.Busy(); }
+    bool Converting() const { return FMp4.Running(); }
 
     // How the desktop is reached, replaceable in tests.
     std::function<bool(const QUrl&)> OpenUrl;
@@ -41,10 +50,17 @@ public:
 
 private:
     const TVideo* Current() const;
+    // The row's item, shown or still pending.
+    QTreeWidgetItem* Row(int row) const;
+    void ShowPicture(int row, const QImage& picture);
+    void ShowCheck(int row, const QString& text);
+    void FitCheckColumn();
     void UpdateActions();
 
     std::vector<TVideo> FVideos; // in row order, the pending rows' too
     QList<QTreeWidgetItem*> FPending;
     QTimer FShowPending;
+    TVideoProof FProof;
+    TMp4Export FMp4;
     QList<QAction*> FTrackActions; // those that need the row's Track file
 };

@@ -42,7 +42,9 @@ mkdir -p "$work/tracks" "$work/hostile" "$work/out" "$work/ref"
 tracks=("$work"/tracks/*)
 cat "${tracks[@]}" >/dev/null
 
-: >"$work/peaks"
+: >"$work/peaks-verify"
+: >"$work/peaks-convert"
+: >"$work/peaks-write"
 seconds() { # runs the command, prints its seconds; its peak memory (KiB) goes to $work/peak
     local start end
     start=$(date +%s.%N)
@@ -50,19 +52,24 @@ seconds() { # runs the command, prints its seconds; its peak memory (KiB) goes t
     end=$(date +%s.%N)
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
 }
-ours() { seconds "$@"; tail -1 "$work/peak" >>"$work/peaks"; }
+ours() { # like seconds; the peak goes to $work/peaks-$1
+    local kind=$1
+    shift
+    seconds "$@"
+    tail -1 "$work/peak" >>"$work/peaks-$kind"
+}
 sum() { awk '{ s += $1 } END { printf "%.4f\n", s }'; }
 
 : >"$work/rounds"
 for ((r = 1; r <= rounds; r++)); do
-    verify=$(for t in "${tracks[@]}"; do ours "$cli" --exact --list --verify "$t"; done | sum)
+    verify=$(for t in "${tracks[@]}"; do ours verify "$cli" --exact --list --verify "$t"; done | sum)
     ffverify=$(for t in "${tracks[@]}"; do seconds ffmpeg -nostdin -v error -i "$t" -f null -; done | sum)
     convert=$(for t in "${tracks[@]}"; do
-        ours "$cli" --exact --overwrite --output-dir "$work/out" --convert mp4 "$t"; done | sum)
+        ours convert "$cli" --exact --overwrite --output-dir "$work/out" --convert mp4 "$t"; done | sum)
     ffconvert=$(for t in "${tracks[@]}"; do
         seconds ffmpeg -nostdin -y -v error -i "$t" -c:v libx264 -pix_fmt yuv420p "$work/ref/out.mp4"; done | sum)
-    plain=$(ours "$cli" --exact --overwrite --output-dir "$work/out" "${tracks[@]}")
-    thumbs=$(ours "$cli" --exact --overwrite --output-dir "$work/out" --thumbnails "${tracks[@]}")
+    plain=$(ours write "$cli" --exact --overwrite --output-dir "$work/out" "${tracks[@]}")
+    thumbs=$(ours write "$cli" --exact --overwrite --output-dir "$work/out" --thumbnails "${tracks[@]}")
     echo "$verify $ffverify $convert $ffconvert $plain $thumbs" >>"$work/rounds"
 done
 
@@ -79,7 +86,11 @@ printf -- "--thumbnails:   %.1f ms a video (the call with them less the call wit
     "$(awk -v n="$videos" '{ printf "%.4f\n", ($6 - $5) * 1000 / n }' "$work/rounds" | median)"
 read -r wall cpu < <("$thumbnail" "$rounds" "$work/out/thumbnail.png" "${tracks[@]}")
 printf -- "a thumbnail:    %.1f ms a video in a program that links decode/ (CPU time %.1f ms)\n" "$wall" "$cpu"
-printf -- "peak memory:    %.1f MiB over the calls above\n" "$(sort -n "$work/peaks" | tail -1 | awk '{ print $1 / 1024 }')"
+peak() { sort -n "$work/peaks-$1" | tail -1 | awk '{ print $1 / 1024 }'; }
+printf -- "peak memory:    %.1f MiB --verify, %.1f MiB writing with --thumbnails, %.1f MiB --convert mp4\n" \
+    "$(peak verify)" "$(peak write)" "$(peak convert)"
+seconds ffmpeg -nostdin -y -v error -i "${tracks[0]}" -c:v libx264 -pix_fmt yuv420p "$work/ref/out.mp4" >/dev/null
+printf -- "                ffmpeg converting %s: %.1f MiB\n" "${tracks[0]##*/}" "$(awk -v k="$(tail -1 "$work/peak")" 'BEGIN { print k / 1024 }')"
 for h in many.bik large.smk large.bik; do
     seconds "$cli" --exact --list --verify "$work/hostile/$h" >/dev/null
     mine=$(tail -1 "$work/peak")

@@ -32,7 +32,8 @@ TVideoDecoding::TVideoDecoding(const TOptions& options, TProgress progress)
 int TVideoDecoding::Progress(void* context, int64_t done, int64_t total)
 {
     const auto& self = *static_cast<const TVideoDecoding*>(context);
-    self.FProgress(self.FWhat, done, total);
+    // A bar alone would stand still for long over a million frames.
+    self.FProgress(self.FWhat + ", Frame " + std::to_string(done) + " von " + std::to_string(total), done, total);
     return StopSignal();
 }
 

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -20,16 +21,37 @@ int TQtInteraction::MessageBox(const std::string& text, const std::string& capti
     return IDOK;
 }
 
+namespace {
+// "Name (*.*)|*.*" becomes Qt's "Name (*)".
+QString QtFilter(const std::string& filter)
+{
+    QString name = QString::fromStdString(filter.substr(0, filter.find('|')));
+    return name.replace("*.*", "*");
+}
+
+// File names as the file system has them, whatever their bytes.
+QString Proposed(const std::string& fileName) { return QFile::decodeName(QByteArray::fromStdString(fileName)); }
+
+bool Chosen(const QString& chosen, std::string& fileName)
+{
+    if (chosen.isEmpty()) return false;
+    fileName = QFile::encodeName(chosen).toStdString();
+    return true;
+}
+} // namespace
+
 bool TQtInteraction::OpenFile(const std::string& filter, std::string& fileName)
 {
-    // "Name (*.*)|*.*" becomes Qt's "Name (*)".
-    QString name = QString::fromStdString(filter.substr(0, filter.find('|')));
-    name.replace("*.*", "*");
-    QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
-                                                  QString::fromStdString(fileName), name);
-    if (chosen.isEmpty()) return false;
-    fileName = chosen.toStdString();
-    return true;
+    return Chosen(QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), Proposed(fileName),
+                                               QtFilter(filter)),
+                  fileName);
+}
+
+bool TQtInteraction::SaveFile(const std::string& filter, std::string& fileName)
+{
+    return Chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), Proposed(fileName),
+                                               QtFilter(filter)),
+                  fileName);
 }
 
 void TApplication::ProcessMessages()

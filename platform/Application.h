@@ -18,6 +18,9 @@ public:
     virtual int MessageBox(const std::string& text, const std::string& caption, int flags) = 0;
     // Shows a file-open dialog; false when cancelled.
     virtual bool OpenFile(const std::string& filter, std::string& fileName) = 0;
+    // Shows a file-save dialog proposing fileName, with filter as in
+    // OpenFile; false when cancelled. One that shows no dialogs cancels.
+    virtual bool SaveFile(const std::string& /*filter*/, std::string& /*fileName*/) { return false; }
 };
 
 // Real Qt dialogs, parented to the active window.
@@ -25,6 +28,7 @@ class TQtInteraction : public TInteraction {
 public:
     int MessageBox(const std::string& text, const std::string& caption, int flags) override;
     bool OpenFile(const std::string& filter, std::string& fileName) override;
+    bool SaveFile(const std::string& filter, std::string& fileName) override;
 };
 
 class TApplication {

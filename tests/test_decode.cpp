@@ -2,11 +2,7 @@
 // verdicts on playable, damaged and Bink 2 videos, --thumbnails against
 // FFmpeg's own first frame, --convert mp4 held against its source, and no
 // FFmpeg at all without them.
-#include "BinkEncoder.h"
-#include "BinkMaker.h"
-#include "CarveFiles.h"
-#include "LittleEndian.h"
-#include "SmackerEncoder.h"
+#include "DecodeFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -46,23 +42,6 @@ QJsonArray JsonVideos(const std::string& args)
     const TShellResult r = Shell(Cli("--json " + args) + " 2>/dev/null");
     EXPECT_EQ(r.Code, 0);
     return QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).array();
-}
-
-// A video among filler bytes that hold no signature.
-Bytes Padded(const Bytes& video) { return Concat({Bytes(1000, 'x'), video, Bytes(1000, 'x')}); }
-
-Bytes SmackerWithSound(int width, int height, int frames, uint32_t seed)
-{
-    return EncodeSmacker(SmackerTestMovie(width, height, frames, seed, true));
-}
-
-// A Bink video of six frames whose third frame's bytes are overwritten.
-Bytes DamagedBink()
-{
-    Bytes bink = EncodeBink(BinkTestMovie(64, 48, 6, 3, 'i'));
-    const auto entry = [&](int k) { return (size_t)(U32(bink.data() + 44 + 4 * k) & ~1u); }; // the frame index
-    std::fill(bink.begin() + (std::ptrdiff_t)entry(2) + 4, bink.begin() + (std::ptrdiff_t)entry(3), 0xFF);
-    return bink;
 }
 
 // FFmpeg's reading of every frame of file in pixel format format ("rgb24").

@@ -175,13 +175,14 @@ TEST_F(VideosPanelTest, TheThreeFacesWriteAVideoAlike)
 
     ASSERT_EQ(cli.size(), 1 + Panel->Videos().size());
     ASSERT_EQ(window.topLevelItemCount(), (int)Panel->Videos().size());
+    // The facts; decoding's column follows them where a face decodes.
     QStringList heads;
-    for (int c = 0; c < Table().columnCount(); ++c) heads << Table().horizontalHeaderItem(c)->text();
+    for (int c = 0; c < FactColumnCount; ++c) heads << Table().horizontalHeaderItem(c)->text();
     EXPECT_EQ(heads, cli[0]);
     for (int c = 0; c < heads.size(); ++c) EXPECT_EQ(window.headerItem()->text(c), heads[c]);
     for (int r = 0; r < Table().rowCount(); ++r) {
         QStringList panel;
-        for (int c = 0; c < Table().columnCount(); ++c) panel << Table().item(r, c)->text();
+        for (int c = 0; c < FactColumnCount; ++c) panel << Table().item(r, c)->text();
         EXPECT_EQ(panel, cli[(size_t)r + 1]) << r;
         // No fact is cut; the verdict takes what is left.
         for (int c = 0; c < FactVerdict; ++c)

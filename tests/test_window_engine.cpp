@@ -138,7 +138,9 @@ TEST_F(WindowEngineTest, BothCutsFindWhatTheCommandLineFinds)
     // the skipped candidate.
     const int last = Form->VideoList->topLevelItemCount() - 1;
     const auto text = [](const std::string& s) { return QString::fromStdString(s); };
-    EXPECT_EQ(Form->VideoList->RowTexts(1),
+    QStringList bink2 = Form->VideoList->RowTexts(1);
+    bink2.removeAt(FactColumnCount); // decoding's verdict, which comes when it comes
+    EXPECT_EQ(bink2,
               (QStringList{"2", text(OffsetText(at2)), text(ByteCountText((int64_t)kb2.size())), "KB2j", "1280 × 720",
                            QString::number(second.Frames), "25,00", "0,4 s", "2", "gültig", "Track002.bik"}));
     EXPECT_EQ(Form->VideoList->RowTexts(last).mid(0, 5), (QStringList{"–", text(OffsetText(at4)), "–", "BIKi", "–"}));

@@ -50,14 +50,15 @@ protected:
 };
 
 // The menu's entries carry their keys in the shortcut column, not in the
-// label; Abspielen and "Ordner öffnen" are greyed out on a row without a
-// Track file. Enter, pressed as a user does, plays the row once.
+// label; Abspielen, "Ordner öffnen" and "Als MP4 speichern…" are greyed out
+// on a row without a Track file. Enter, pressed as a user does, plays the row once.
 TEST_F(WindowListTest, TheContextMenuShowsKeysApartAndNeedsATrackFileToPlay)
 {
     RunOnVideoAndCandidate("container.bin");
     QStringList texts;
     for (QAction* action : List->actions()) texts << action->text();
-    EXPECT_EQ(texts, (QStringList{"Abspielen", "Ordner öffnen", "Zeile kopieren", "In reeltrawl-view zeigen"}));
+    EXPECT_EQ(texts, (QStringList{"Abspielen", "Ordner öffnen", "Zeile kopieren", "In reeltrawl-view zeigen",
+                                  "Als MP4 speichern…"}));
     EXPECT_EQ(Action("Abspielen")->shortcut(), QKeySequence(Qt::Key_Return));
     EXPECT_EQ(Action("Zeile kopieren")->shortcut(), QKeySequence(QKeySequence::Copy));
 
@@ -70,6 +71,7 @@ TEST_F(WindowListTest, TheContextMenuShowsKeysApartAndNeedsATrackFileToPlay)
         List->setCurrentItem(List->topLevelItem(row.Row));
         EXPECT_EQ(Action("Abspielen")->isEnabled(), row.TrackActions);
         EXPECT_EQ(Action("Ordner öffnen")->isEnabled(), row.TrackActions);
+        EXPECT_EQ(Action("Als MP4 speichern…")->isEnabled(), row.TrackActions);
         EXPECT_TRUE(Action("Zeile kopieren")->isEnabled());
         EXPECT_TRUE(Action("In reeltrawl-view zeigen")->isEnabled());
     }

@@ -18,6 +18,7 @@ namespace {
 const QStringList Heads = {"Feld", "Offset", "Bytes", "Wert", "Bedeutung"};
 const QColor FaultBackground(255, 205, 205);
 const QColor FaultText(180, 0, 0);
+const QSize PictureBox(200, 150);
 
 bool SameFields(const TVideoHeader& a, const TVideoHeader& b)
 {
@@ -31,20 +32,67 @@ bool SameFields(const TVideoHeader& a, const TVideoHeader& b)
 
 THeaderPanel::THeaderPanel(THexEditor& editor, QWidget* parent)
     : QDockWidget("Header", parent), FEditor(editor), FReader(editor), FVerdict(new QLabel(this)),
-      FTable(NewPanelTable("headerTable", Heads, this))
+      FTable(NewPanelTable("headerTable", Heads, this)), FPicture(new QLabel(this)),
+      FWorkerReader(std::make_shared<TWorkerReader>(FReader, *this))
 {
     setObjectName("header");
     FVerdict->setObjectName("headerVerdict");
     FVerdict->setWordWrap(true);
+    FPicture->setObjectName("headerPicture");
+    FPicture->setWordWrap(true);
+    FPicture->setAlignment(Qt::AlignCenter);
+    FPicture->setFixedWidth(PictureBox.width());
+    FPicture->setMinimumHeight(PictureBox.height() / 2);
     auto* above = new QHBoxLayout;
-    above->addWidget(FVerdict);
+    above->addWidget(FPicture, 0, Qt::AlignTop);
+    above->addWidget(FVerdict, 1);
     SetPanelBody(this, above, FTable);
     connect(FTable, &QTableWidget::itemSelectionChanged, this, &THeaderPanel::FieldChosen);
+    FPictureSoon.setSingleShot(true);
+    FPictureSoon.setInterval(100);
+    connect(&FPictureSoon, &QTimer::timeout, this, [this] {
+        FProof.Clear();
+        FProof.Add(FPictureJob);
+    });
+    connect(&FProof, &TVideoProof::Pictured, this, [this](int, const QImage& picture, const QString& why) {
+        ShowPicture(picture, why);
+    });
     Show(nullptr);
+}
+
+THeaderPanel::~THeaderPanel()
+{
+    FWorkerReader->Stop();
+}
+
+void THeaderPanel::PictureSoon(const TFoundVideo* video)
+{
+    if (!video || video->Length <= 0) {
+        FPictureSoon.stop();
+        FProof.Clear();
+        FPicture->hide();
+        return;
+    }
+    const std::shared_ptr<const TByteReader> reader = FWorkerReader;
+    FPictureJob = {0, [reader] { return reader; }, video->Offset, video->Length, PictureBox, false};
+    FPictureSoon.start();
+}
+
+void THeaderPanel::ShowPicture(const QImage& picture, const QString& why)
+{
+    if (picture.isNull()) {
+        FPicture->setText("Kein Bild: " + why);
+        FPicture->setToolTip(FPicture->text());
+    } else {
+        FPicture->setPixmap(QPixmap::fromImage(picture));
+        FPicture->setToolTip("Das erste Bild des Videos");
+    }
+    FPicture->show();
 }
 
 void THeaderPanel::Show(const TFoundVideo* video)
 {
+    PictureSoon(video);
     if (!video) {
         FShownOffset = -1;
         FTable->setRowCount(0);

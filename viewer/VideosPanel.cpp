@@ -1,6 +1,7 @@
 #include "VideosPanel.h"
 
 #include "Application.h"
+#include "CheckText.h"
 #include "EditorSelection.h"
 #include "FactText.h"
 #include "HexEditor.h"
@@ -27,8 +28,9 @@ QStringList Heads()
 {
     QStringList heads;
     for (const char* head : FactHeads) heads << head;
-    return heads;
+    return heads << CheckHead;
 }
+enum { ColCheck = FactColumnCount };
 
 // The bytes a row stands for: a video whole, a skipped candidate's signature.
 int64_t Extent(const TFoundVideo& v)
@@ -50,7 +52,7 @@ TVideosPanel::TVideosPanel(THexEditor& editor, QWidget* parent)
     : QDockWidget("Videos", parent), FEditor(editor), FReader(editor), FWork(new TSteppedWork(this)),
       FTable(NewPanelTable("videoTable", Heads(), this)), FSummary(new QLabel(this)), FProgress(new QProgressBar(this)),
       FRescan(new QPushButton("Neu suchen", this)), FCancel(new QPushButton("Abbrechen", this)),
-      FMenu(new QMenu(this))
+      FMenu(new QMenu(this)), FWorkerReader(std::make_shared<TWorkerReader>(FReader, *this))
 {
     setObjectName("videos");
     FWork->setObjectName("scanWork");
@@ -71,6 +73,7 @@ TVideosPanel::TVideosPanel(THexEditor& editor, QWidget* parent)
     // The facts are never cut (ShowRow widens their columns); the verdict
     // takes what is left and shortens, whole in its tooltip.
     FTable->horizontalHeader()->setSectionResizeMode(FactVerdict, QHeaderView::Stretch);
+    FTable->horizontalHeader()->setSectionResizeMode(ColCheck, QHeaderView::Stretch);
     FTable->verticalHeader()->setResizeContentsPrecision(-1);
     FTable->setTextElideMode(Qt::ElideRight);
 
@@ -92,12 +95,21 @@ TVideosPanel::TVideosPanel(THexEditor& editor, QWidget* parent)
     connect(FTable, &QTableWidget::itemSelectionChanged, this, &TVideosPanel::RowChosen);
     connect(FWork, &TSteppedWork::Progressed, this, &TVideosPanel::TakeFound);
     connect(FWork, &TSteppedWork::Finished, this, &TVideosPanel::Finish);
+    connect(&FProof, &TVideoProof::Checked, this, &TVideosPanel::ShowCheck);
+    FCheckSoon.setSingleShot(true);
+    FCheckSoon.setInterval(300);
+    connect(&FCheckSoon, &QTimer::timeout, this, [this] { Prove(FCheckRow); });
 }
 
-TVideosPanel::~TVideosPanel() = default;
+TVideosPanel::~TVideosPanel()
+{
+    FWorkerReader->Stop();
+}
 
 void TVideosPanel::Restart()
 {
+    FProof.Clear();
+    FCheckSoon.stop();
     FVideos.clear();
     FNumbered = 0;
     FTable->setRowCount(0);
@@ -168,11 +180,34 @@ void TVideosPanel::ShowRow(int row, int number)
     }
     FTable->item(row, FactOffset)->setToolTip(QString::fromStdString(DecimalOffsetText(found.Offset)));
     FTable->item(row, FactVerdict)->setToolTip(FTable->item(row, FactVerdict)->text());
+    // A skipped candidate has no video to decode.
+    ShowCheck(row, found.Length > 0 ? ProofPending : NoFact);
+    if (found.Length > 0) Prove(row);
+}
+
+void TVideosPanel::Prove(int row)
+{
+    if (row < 0 || row >= (int)FVideos.size()) return;
+    const std::shared_ptr<const TByteReader> reader = FWorkerReader;
+    FProof.Add({row, [reader] { return reader; }, FVideos[(size_t)row].Offset, FVideos[(size_t)row].Length, {}, true});
+}
+
+void TVideosPanel::ShowCheck(int row, const QString& text)
+{
+    if (row >= FTable->rowCount()) return;
+    auto* item = new QTableWidgetItem(text);
+    item->setToolTip(text);
+    FTable->setItem(row, ColCheck, item);
 }
 
 void TVideosPanel::Recheck(int index, const TVideoHeader& now)
 {
     if (index < 0 || index >= (int)FVideos.size()) return;
+    // An edit anywhere in the video may break a frame: decode it again once the typing pauses.
+    if (FEditor.Modified() && FVideos[(size_t)index].Length > 0) {
+        FCheckRow = index;
+        FCheckSoon.start();
+    }
     TFoundVideo& video = FVideos[(size_t)index];
     if (SameFacts(video.Header, now)) return;
     if (now.Valid != video.Header.Valid || (now.Valid && now.DeclaredSize != video.Length)) {

@@ -2,13 +2,18 @@
 // The dockable panel "Videos": the videos and skipped candidates in the
 // document (DocumentScan.h), found in steps with progress and a way to stop.
 // Choosing a row selects the video's bytes in the editor; its context menu
-// saves the video or copies the row.
+// saves the video or copies the row. Each video is decoded from the document
+// off the window's thread, its verdict shown as "Prüfung"; the one being
+// edited is decoded again.
 #include "DocumentReader.h"
 #include "DocumentScan.h"
+#include "VideoProof.h"
+#include "WorkerReader.h"
 
 #include <memory>
 
 #include <QDockWidget>
+#include <QTimer>
 
 class QLabel;
 class QMenu;
@@ -41,6 +46,8 @@ public:
     void Recheck(int index, const TVideoHeader& now);
     // Puts the chosen row's texts on the clipboard, tab-separated.
     void CopyRow();
+    // Whether videos are still being decoded for their Prüfung.
+    bool Proving() const { return FCheckSoon.isActive() || FProof.Busy(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -59,6 +66,9 @@ private:
     void RowChosen();
     // Writes the video's row; number 0 for a skipped candidate.
     void ShowRow(int row, int number);
+    // Decodes the video of the row off the window's thread, for its Prüfung.
+    void Prove(int row);
+    void ShowCheck(int row, const QString& text);
 
     THexEditor& FEditor;
     TDocumentReader FReader;
@@ -74,4 +84,8 @@ private:
     QPushButton* FRescan;
     QPushButton* FCancel;
     QMenu* FMenu; // the rows' context menu
+    std::shared_ptr<TWorkerReader> FWorkerReader;
+    TVideoProof FProof;
+    QTimer FCheckSoon; // after edits, for the video under the cursor
+    int FCheckRow = -1;
 };

@@ -21,6 +21,11 @@ public:
         ADD_FAILURE() << "unexpected file dialog";
         return false;
     }
+    bool SaveFile(const std::string&, std::string&) override
+    {
+        ADD_FAILURE() << "unexpected save dialog";
+        return false;
+    }
 };
 } // namespace
 

@@ -1,0 +1,128 @@
+// The window's list after a run: each Track file's first frame as the row's
+// picture and its verdict on every frame as "Prüfung", decoded off the run;
+// "Als MP4 speichern…" converts a row's Track file.
+#include "DecodeFiles.h"
+#include "FFmpegPointers.h"
+#include "MainFormFixture.h"
+#include "VideoList.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QHeaderView>
+#include <QProgressDialog>
+
+namespace {
+// Waits while busy says so: a generous bound for a loaded machine, no timing.
+void AwaitWhile(const std::function<bool()>& busy)
+{
+    for (QDeadlineTimer deadline(120000); busy() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(busy()) << "still busy after two minutes";
+}
+
+int Column(const QTreeWidget& list, const QString& head)
+{
+    for (int c = 0; c < list.columnCount(); ++c)
+        if (list.headerItem()->text(c) == head) return c;
+    return -1;
+}
+
+QAction* ListAction(TVideoList& list, const QString& text)
+{
+    for (QAction* action : list.actions())
+        if (action->text() == text) return action;
+    return nullptr;
+}
+
+// The codec of the file's first video stream, "" when it has none.
+std::string VideoCodec(const std::string& file)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return "";
+    std::string codec;
+    if (avformat_find_stream_info(format, nullptr) >= 0)
+        for (unsigned i = 0; i < format->nb_streams && codec.empty(); ++i)
+            if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+                codec = avcodec_get_name(format->streams[i]->codecpar->codec_id);
+    avformat_close_input(&format);
+    return codec;
+}
+} // namespace
+
+class WindowPicturesTest : public MainFormFixture {
+protected:
+    // An exact run over the four videos, every Track file decoded.
+    TVideoList& RunOnFourVideos()
+    {
+        Form->ExactCut->setChecked(true);
+        RunOn(Dir.Write("game.dat", FourVideos()));
+        TVideoList& list = *Form->VideoList;
+        list.ShowPending();
+        AwaitWhile([&] { return list.Proving(); });
+        return list;
+    }
+};
+
+TEST_F(WindowPicturesTest, RowsShowTheFirstFrameAndTheVerdictOnEveryFrame)
+{
+    const TVideoList& list = RunOnFourVideos();
+    const int check = Column(list, "Prüfung");
+    ASSERT_EQ(check, Column(list, "Urteil") + 1);
+    ASSERT_EQ(list.topLevelItemCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        const QTreeWidgetItem* item = list.topLevelItem(row);
+        EXPECT_TRUE(item->text(check).startsWith(QString::fromStdString(FourVerdicts[row]))) << item->text(check).toStdString();
+        // The damaged video's first frame decodes; Bink 2's place stays empty.
+        const QImage picture = item->icon(0).pixmap(list.iconSize()).toImage();
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2).alpha(), row == 3 ? 0 : 255);
+    }
+    const QPixmap picture = list.topLevelItem(0)->icon(0).pixmap(list.iconSize());
+    EXPECT_EQ(picture.size(), QSize(53, 40)) << "64 × 48 fitted into the list's picture box";
+    EXPECT_EQ(Tracks(), std::vector<std::string>({"Track001.bik", "Track002.smk", "Track003.bik", "Track004.bik"}))
+        << "decoding writes nothing beside the Track files";
+    EXPECT_TRUE(Boxes.empty());
+
+    // The window closed while Track files are still being decoded: the
+    // worker stops with the list, and nothing reaches the deleted rows.
+    Form->ExactCut->setChecked(true);
+    RunOn(Dir.Write("again.dat", FourVideos()));
+    EXPECT_TRUE(Form->VideoList->Proving());
+    Form.reset();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(WindowPicturesTest, SavesARowAsMp4)
+{
+    TVideoList& list = RunOnFourVideos();
+    QAction* save = ListAction(list, "Als MP4 speichern…");
+    ASSERT_NE(save, nullptr);
+
+    const std::string mp4 = Dir.File("clip.mp4");
+    list.setCurrentItem(list.topLevelItem(1));
+    Script->SaveFiles = {mp4};
+    save->trigger();
+    ASSERT_TRUE(list.Converting());
+    EXPECT_TRUE(list.findChild<QProgressDialog*>("mp4Progress")->isVisible());
+    AwaitWhile([&] { return list.Converting(); });
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(VideoCodec(mp4), "h264");
+    EXPECT_EQ(list.findChild<QProgressDialog*>("mp4Progress"), nullptr) << "the progress is gone with the work";
+
+    // A damaged video is not converted, and says why.
+    const std::string damaged = Dir.File("damaged.mp4");
+    list.setCurrentItem(list.topLevelItem(2));
+    Script->SaveFiles = {damaged};
+    save->trigger();
+    AwaitWhile([&] { return list.Converting(); });
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text.rfind("Das MP4-Video wurde nicht gespeichert: beschädigt ab Frame 3 von 6: ", 0), 0u)
+        << Boxes[0].Text;
+    EXPECT_FALSE(std::filesystem::exists(damaged));
+
+    // Cancelling the save dialog converts nothing.
+    Script->SaveFiles.clear();
+    save->trigger();
+    EXPECT_FALSE(list.Converting());
+}
