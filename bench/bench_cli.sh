@@ -19,7 +19,7 @@
 # a warm cache; the median of the per-round ratios counts, so the machine's
 # other load, which comes and goes, weighs little. BUILD names the build
 # folder (default: build); BENCH_DIR the work folder (default:
-# BUILD/bench-cli). Targets: run at most 1.0 x cp, scan at most 0.9 x cat,
+# BUILD/bench-cli). Targets: run at most 1.0 x cp, scan at most 0.8 x cat,
 # small files at most 1.0 x cat, memory under 16 MiB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -115,7 +115,7 @@ echo "run:         $(m run) s (--threads 1: $(m run1) s) against cp $(m cp) s: $
      "(--threads 1: $(x run1/cp)); with sync $(x run/cp+sync) x (--threads 1: $(x run1/cp+sync))" \
      "(target: at most 1.0), $tracks Track files"
 echo "scan:        $(m scan) s (--threads 1: $(m scan1) s) against cat $(m cat) s: $(x scan/cat) x cat" \
-     "(--threads 1: $(x scan1/cat)) (target: at most 0.9)"
+     "(--threads 1: $(x scan1/cat)) (target: at most 0.8)"
 echo "small files: 1000 x --list $(m small) s (--threads 1: $(m small1) s) against xargs cat $(m xcat) s:" \
      "$(x small/cat) x (--threads 1: $(x small1/cat)) (target: at most 1.0)"
 echo "hash:        --exact --hash --list $(m hashlist) s, writing $(m hashrun) s, against sha256sum $(m sha) s:" \
