@@ -89,6 +89,16 @@ protected:
         std::fclose(f);
         return big;
     }
+    // What a stop may leave of LongVideos in Out: nothing, or its first video
+    // whole when the copy finished before the signal came (a loaded machine);
+    // never a part of one, never a hidden file.
+    void ExpectNothingHalfWritten() const
+    {
+        const std::vector<std::string> left = Entries(Out);
+        if (left.empty()) return;
+        ASSERT_EQ(left, std::vector<std::string>{"Track001.bik"});
+        EXPECT_EQ(fs::file_size(Out + "/Track001.bik"), uintmax_t(256) << 20);
+    }
     // Until process writes a Track file into Out (unnamed until complete).
     bool WaitForTrackWriting(const QProcess& process) const
     {
@@ -343,12 +353,12 @@ TEST_F(CliTest, SignalsEndTheRunCleanly)
         ::kill((pid_t)process.processId(), signal);
         const TCliResult r = Finish(process);
         EXPECT_EQ(r.Code, 128 + signal);
-        EXPECT_TRUE(Entries(Out).empty());
+        ExpectNothingHalfWritten();
     }
 }
 
 // A stop while two threads search and a third copies: the program ends at
-// once with 130, leaving nothing behind.
+// once with 130, leaving nothing half-written.
 TEST_F(CliTest, StopWhileEveryThreadWorks)
 {
     const std::string big = LongVideos();
@@ -360,7 +370,7 @@ TEST_F(CliTest, StopWhileEveryThreadWorks)
     const TCliResult r = Finish(process);
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
     EXPECT_EQ(r.Code, 130);
-    EXPECT_TRUE(Entries(Out).empty());
+    ExpectNothingHalfWritten();
 }
 
 // Names that are no UTF-8 stay apart in JSON: readable in file and track,
