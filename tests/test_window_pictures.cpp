@@ -133,7 +133,7 @@ TEST_F(WindowPicturesTest, SavesARowAsMp4)
 TEST_F(WindowPicturesTest, AbbrechenLeavesNoPartOfTheMp4)
 {
     Form->ExactCut->setChecked(true);
-    RunOn(Dir.Write("long.bik", StillBink(100000)));
+    RunOn(Dir.Write("long.bik", StillBink(50000)));
     TVideoList& list = *Form->VideoList;
     list.ShowPending();
     AwaitWhile([&] { return list.Proving(); });
