@@ -37,7 +37,7 @@ TFirstFrame FirstFrame(const TVideoBytes& video)
     {
         // Closed before the frame is converted: a large picture's decoder
         // and its colours are never held at once.
-        TMediaDecoder decoder(video, PictureBudget);
+        TMediaDecoder decoder(video, FirstFrameBudget);
         first.Check = decoder.Run(
             [&](const AVFrame& decoded) {
                 if (av_frame_ref(frame.get(), &decoded) < 0) throw std::bad_alloc();

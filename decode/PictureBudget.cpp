@@ -13,7 +13,7 @@ constexpr int64_t DecodeLimit = 32 << 20;
 constexpr uint32_t BinkAlpha = 0x00100000;
 
 // A frame's bytes as FFmpeg allocates it: rows padded for its vector code.
-int64_t FrameBytes(int width, int height, double bytesPerPixel)
+int64_t FrameBytes(int64_t width, int64_t height, double bytesPerPixel)
 {
     return (int64_t)(bytesPerPixel * (double)((width + 63) / 64 * 64) * (double)((height + 31) / 32 * 32));
 }
@@ -26,28 +26,28 @@ double PixelBytes(const AVCodecParameters& parameters)
     const bool alpha = parameters.extradata_size >= 4 && (AV_RL32(parameters.extradata) & BinkAlpha);
     return alpha ? 2.5 : 1.5;
 }
-} // namespace
 
-const TPictureBudget CheckBudget = {"Dekodieren", DecodeLimit, 0, false};
-const TPictureBudget PictureBudget = {"Dekodieren", DecodeLimit, 6, true};
-
+// The bytes the decoder holds for pictures of parameters' size.
 int64_t DecoderBytes(const AVCodecParameters& parameters)
 {
-    const int width = parameters.width, height = parameters.height;
+    const int64_t width = parameters.width, height = parameters.height;
     const int64_t frame = FrameBytes(width, height, PixelBytes(parameters));
     if (parameters.codec_id != AV_CODEC_ID_BINKVIDEO) return frame; // one picture, drawn over
     // The frame being drawn and the one before, which it copies blocks from.
-    const int64_t blocks = (int64_t)((width + 7) / 8) * ((height + 7) / 8);
+    const int64_t blocks = ((width + 7) / 8) * ((height + 7) / 8);
     return 2 * frame + 10 * 64 * blocks;
 }
+} // namespace
+
+const TPictureBudget CheckBudget = {"Dekodieren", DecodeLimit, 0, false};
+const TPictureBudget FirstFrameBudget = {"Dekodieren", DecodeLimit, 6, true};
 
 bool FitsBudget(const AVCodecParameters& parameters, const TPictureBudget& budget)
 {
     const int64_t decoder = DecoderBytes(parameters);
     const int64_t work = (int64_t)(budget.BytesPerPixel * parameters.width * parameters.height);
     // Work after decoding holds one decoded frame and its own memory.
-    const int64_t bytes = budget.AfterDecoding
-                              ? std::max(decoder, FrameBytes(parameters.width, parameters.height, PixelBytes(parameters)) + work)
-                              : decoder + work;
+    const int64_t frame = FrameBytes(parameters.width, parameters.height, PixelBytes(parameters));
+    const int64_t bytes = budget.AfterDecoding ? std::max(decoder, frame + work) : decoder + work;
     return bytes <= budget.Limit;
 }

@@ -22,13 +22,9 @@ struct TPictureBudget {
 // pixel of yuv420p, once the decoder is gone): every size up to 1920 × 1200
 // fits, for Smacker much more.
 extern const TPictureBudget CheckBudget;
-extern const TPictureBudget PictureBudget;
-
-// The bytes the decoder of parameters' codec holds for its pictures: the
-// frames it keeps, and for Bink its value tables of 64 bytes an 8×8 block,
-// ten of them.
-int64_t DecoderBytes(const AVCodecParameters& parameters);
+extern const TPictureBudget FirstFrameBudget;
 
 // Whether decoding parameters' pictures and doing work with them fits the
-// budget.
+// budget, by what the decoder holds for pictures of their size: the frames
+// it keeps, and for Bink its ten value tables of 64 bytes an 8×8 block.
 bool FitsBudget(const AVCodecParameters& parameters, const TPictureBudget& budget);
