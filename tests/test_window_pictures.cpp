@@ -2,7 +2,6 @@
 // picture and its verdict on every frame as "Prüfung", decoded off the run;
 // "Als MP4 speichern…" converts a row's Track file.
 #include "DecodeFiles.h"
-#include "FFmpegPointers.h"
 #include "MainFormFixture.h"
 #include "VideoList.h"
 
@@ -10,6 +9,7 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QHeaderView>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -36,18 +36,15 @@ QAction* ListAction(TVideoList& list, const QString& text)
     return nullptr;
 }
 
-// The codec of the file's first video stream, "" when it has none.
-std::string VideoCodec(const std::string& file)
+// The codec of the file's first video stream and the frames FFmpeg decodes
+// of it, "h264,6"; "" when it has none.
+std::string PlayedVideo(const std::string& file)
 {
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return "";
-    std::string codec;
-    if (avformat_find_stream_info(format, nullptr) >= 0)
-        for (unsigned i = 0; i < format->nb_streams && codec.empty(); ++i)
-            if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-                codec = avcodec_get_name(format->streams[i]->codecpar->codec_id);
-    avformat_close_input(&format);
-    return codec;
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                            "stream=codec_name,nb_read_frames", "-of", "csv=p=0", QString::fromStdString(file)});
+    probe.waitForFinished(60000);
+    return probe.readAllStandardOutput().trimmed().toStdString();
 }
 } // namespace
 
@@ -108,7 +105,7 @@ TEST_F(WindowPicturesTest, SavesARowAsMp4)
     EXPECT_TRUE(list.findChild<QProgressDialog*>("mp4Progress")->isVisible());
     AwaitWhile([&] { return list.Converting(); });
     EXPECT_TRUE(Boxes.empty());
-    EXPECT_EQ(VideoCodec(mp4), "h264");
+    EXPECT_EQ(PlayedVideo(mp4), "h264,6");
     EXPECT_EQ(list.findChild<QProgressDialog*>("mp4Progress"), nullptr) << "the progress is gone with the work";
 
     // A damaged video is not converted, and says why.
