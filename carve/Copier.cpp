@@ -69,7 +69,8 @@ void TCopier::WritePass(TCopyJob& job, uint8_t* buffer, const std::function<void
             // Files the search began for later videos may hold the room this
             // one lacks: they go, and this video is written once more.
             const bool noRoom = failure.Error == ENOSPC || failure.Error == EDQUOT;
-            if (again || !noRoom || !FPrewrites || !FPrewrites->Drop()) throw;
+            if (again || !noRoom || !FPrewrites) throw;
+            FPrewrites->Drop();
         }
     }
 }

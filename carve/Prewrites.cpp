@@ -82,16 +82,13 @@ std::unique_ptr<TTrackWriter> TPrewrites::Take(int64_t start, int64_t& written)
     return std::move(file->Writer);
 }
 
-bool TPrewrites::Drop()
+void TPrewrites::Drop()
 {
-    std::map<int64_t, std::shared_ptr<TFile>> files;
-    {
-        std::lock_guard<std::mutex> lock(FMutex);
-        FDropped = true;
-        files.swap(FFiles);
-    }
-    for (const auto& f : files) Close(*f.second);
-    return !files.empty();
+    // Under the lock, so that a second caller returns only once the room is free.
+    std::lock_guard<std::mutex> lock(FMutex);
+    FDropped = true;
+    for (const auto& f : FFiles) Close(*f.second);
+    FFiles.clear();
 }
 
 namespace {

@@ -41,9 +41,9 @@ public:
     // copier writes on from there. Null when there is none. Files begun
     // before start are never taken, and go.
     std::unique_ptr<TTrackWriter> Take(int64_t start, int64_t& written);
-    // Drops every begun file and begins no more. True when one was dropped,
-    // so that its room is free again.
-    bool Drop();
+    // Drops every begun file, so that its room is free again, and begins no
+    // more.
+    void Drop();
 
 private:
     friend class TPrewriteFeed;

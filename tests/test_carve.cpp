@@ -35,7 +35,7 @@ protected:
         TExtractOptions options;
         options.Exact = exact;
         options.OutputFolder = list ? "" : Out + "/";
-        options.ReadSize = options.CopySize = window;
+        options.ReadSize = options.CopySize = options.FeedSize = window;
         options.Threads = Threads;
         TExtractor extractor(options, Recorder);
         try {
