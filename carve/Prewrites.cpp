@@ -68,6 +68,12 @@ std::unique_ptr<TTrackWriter> TPrewrites::Take(int64_t start, int64_t& written)
         for (; it != FFiles.end() && it->first < start; ++it) passed.push_back(it->second);
         if (it != FFiles.end() && it->first == start) file = (it++)->second;
         FFiles.erase(FFiles.begin(), it);
+        // Signatures the cut passes over (another version, an "e" after
+        // them) cost a file each, written for nothing: where they are the
+        // most, no more files are begun.
+        FPassed += passed.size();
+        FTaken += file ? 1 : 0;
+        if (FPassed > 64 && FPassed > FTaken) FDropped = true;
     }
     for (const auto& p : passed) Close(*p);
     if (!file) return nullptr;

@@ -6,7 +6,8 @@
 // predicted to end it. The copier takes it over by its start when the cut
 // releases that video: it writes what is still missing and gives it the
 // Track file's name, in number order as ever. A begun file the cut does not
-// take goes unnamed, so the Track files are the same as without it.
+// take goes unnamed, so the Track files are the same as without it; where
+// the cut passes over more signatures than it takes, no more are begun.
 //
 // A full disk: a write that fails here drops every begun file, and so does
 // one of the copier's writes that fails for want of room (it then tries its
@@ -56,6 +57,7 @@ private:
     std::mutex FMutex;
     std::map<int64_t, std::shared_ptr<TFile>> FFiles; // by start, not yet taken
     bool FDropped = false;
+    size_t FPassed = 0, FTaken = 0; // begun files the cut passed over, and took
 };
 
 // One part's search feeding the files begun at its signatures; one thread.
