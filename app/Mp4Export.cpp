@@ -62,7 +62,9 @@ void TMp4Export::Convert(const std::string& trackFile, const std::string& target
                 FTotal = total;
                 return !FStop;
             });
-        if (check.Verdict != TDecodeVerdict::Playable) error = CheckText(check);
+        // A picture too large to convert is no verdict on the video.
+        if (check.Verdict == TDecodeVerdict::TooLarge) error = check.Error;
+        else if (check.Verdict != TDecodeVerdict::Playable) error = CheckText(check);
     } catch (const TDecodeStopped&) {
     } catch (const std::bad_alloc&) {
         error = "zu wenig Speicher";

@@ -4,16 +4,18 @@
 # frames each, made by gen_movies, the Smacker ones with sound):
 #  1. --verify against `ffmpeg -v error -i TRACK -f null -`, one call of each
 #     per Track file;
-#  2. --convert mp4 against `ffmpeg -i TRACK -c:v libx264 -pix_fmt yuv420p
-#     OUT.mp4` (otherwise FFmpeg's defaults on both sides: preset medium,
-#     CRF 23, AAC), one call of each per Track file;
+#  2. --convert mp4 against `ffmpeg -i TRACK -c:v libx264 X264 -pix_fmt
+#     yuv420p OUT.mp4`, where X264 are the encoder options of
+#     decode/Conversion.cpp (veryfast, CRF 23, no look-ahead, no B-frames,
+#     one thread; AAC on both sides), one call of each per Track file;
 #  3. a thumbnail: a call writing the Track files with --thumbnails less the
 #     same call without, per video (the module's loading included), and
 #     inside a program that links decode/ (bench_thumbnail), of the clock and
 #     of CPU time;
-#  4. peak memory of every reeltrawl-cli call above, and of --verify on
-#     hostile headers (a million frames; the largest picture, 7680 × 4800),
-#     beside FFmpeg's on the same files.
+#  4. peak memory of every reeltrawl-cli call above, of --convert mp4 on a
+#     Bink and a Smacker video of 1280 × 720, and of --verify on hostile
+#     headers (a million frames; the largest picture, 7680 × 4800, which is
+#     too large to decode), beside FFmpeg's on the same files.
 #
 #   bench/bench_decode.sh [COUNT=3] [ROUNDS=5]
 #
@@ -29,6 +31,8 @@ count=${1:-3}
 rounds=${2:-5}
 work=${BENCH_DIR:-$build/bench-decode}
 cli=$(realpath "$build/cli/reeltrawl-cli")
+# As decode/Conversion.cpp gives them to libx264.
+x264=(-preset veryfast -crf 23 -x264-params rc-lookahead=0:bframes=0:threads=1)
 gen=$build/bench/gen_movies
 thumbnail=$build/bench/bench_thumbnail
 [[ -x $cli && -x $gen && -x $thumbnail ]] ||
@@ -36,8 +40,9 @@ thumbnail=$build/bench/bench_thumbnail
 
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 rm -rf "$work"
-mkdir -p "$work/tracks" "$work/hostile" "$work/out" "$work/ref"
+mkdir -p "$work/tracks" "$work/hd" "$work/hostile" "$work/out" "$work/ref"
 "$gen" "$work/tracks" "$count"
+"$gen" "$work/hd" 1 1280 720 30
 "$gen" --hostile "$work/hostile"
 tracks=("$work"/tracks/*)
 cat "${tracks[@]}" >/dev/null
@@ -67,7 +72,8 @@ for ((r = 1; r <= rounds; r++)); do
     convert=$(for t in "${tracks[@]}"; do
         ours convert "$cli" --exact --overwrite --output-dir "$work/out" --convert mp4 "$t"; done | sum)
     ffconvert=$(for t in "${tracks[@]}"; do
-        seconds ffmpeg -nostdin -y -v error -i "$t" -c:v libx264 -pix_fmt yuv420p "$work/ref/out.mp4"; done | sum)
+        seconds ffmpeg -nostdin -y -v error -i "$t" -c:v libx264 "${x264[@]}" -pix_fmt yuv420p "$work/ref/out.mp4"
+    done | sum)
     plain=$(ours write "$cli" --exact --overwrite --output-dir "$work/out" "${tracks[@]}")
     thumbs=$(ours write "$cli" --exact --overwrite --output-dir "$work/out" --thumbnails "${tracks[@]}")
     echo "$verify $ffverify $convert $ffconvert $plain $thumbs" >>"$work/rounds"
@@ -80,7 +86,7 @@ videos=${#tracks[@]}
 echo "load average at the start: $load; ${videos} Track files (640 x 480, 100 frames); medians of $rounds rounds"
 printf -- "--verify:       %.2f x ffmpeg -f null (%.3f s against %.3f s for all files)\n" \
     "$(ratio 1 2)" "$(column 1)" "$(column 2)"
-printf -- "--convert mp4:  %.2f x ffmpeg -c:v libx264 (%.3f s against %.3f s)\n" \
+printf -- "--convert mp4:  %.2f x ffmpeg -c:v libx264 ${x264[*]} (%.3f s against %.3f s)\n" \
     "$(ratio 3 4)" "$(column 3)" "$(column 4)"
 printf -- "--thumbnails:   %.1f ms a video (the call with them less the call without, module loading included)\n" \
     "$(awk -v n="$videos" '{ printf "%.4f\n", ($6 - $5) * 1000 / n }' "$work/rounds" | median)"
@@ -89,13 +95,18 @@ printf -- "a thumbnail:    %.1f ms a video in a program that links decode/ (CPU 
 peak() { sort -n "$work/peaks-$1" | tail -1 | awk '{ print $1 / 1024 }'; }
 printf -- "peak memory:    %.1f MiB --verify, %.1f MiB writing with --thumbnails, %.1f MiB --convert mp4\n" \
     "$(peak verify)" "$(peak write)" "$(peak convert)"
-seconds ffmpeg -nostdin -y -v error -i "${tracks[0]}" -c:v libx264 -pix_fmt yuv420p "$work/ref/out.mp4" >/dev/null
-printf -- "                ffmpeg converting %s: %.1f MiB\n" "${tracks[0]##*/}" "$(awk -v k="$(tail -1 "$work/peak")" 'BEGIN { print k / 1024 }')"
+mib() { awk -v k="$(tail -1 "$work/peak")" 'BEGIN { print k / 1024 }'; }
+seconds ffmpeg -nostdin -y -v error -i "${tracks[0]}" -c:v libx264 "${x264[@]}" -pix_fmt yuv420p "$work/ref/out.mp4" >/dev/null
+printf -- "                ffmpeg converting %s: %.1f MiB\n" "${tracks[0]##*/}" "$(mib)"
+for h in "$work"/hd/*; do
+    seconds "$cli" --exact --overwrite --output-dir "$work/out" --convert mp4 "$h" >/dev/null
+    mine=$(mib)
+    seconds ffmpeg -nostdin -y -v error -i "$h" -c:v libx264 "${x264[@]}" -pix_fmt yuv420p "$work/ref/out.mp4" >/dev/null
+    printf "%-15s %.1f MiB for --convert mp4 at 1280 x 720, ffmpeg %.1f MiB\n" "${h##*/}:" "$mine" "$(mib)"
+done
 for h in many.bik large.smk large.bik; do
     seconds "$cli" --exact --list --verify "$work/hostile/$h" >/dev/null
-    mine=$(tail -1 "$work/peak")
+    mine=$(mib)
     seconds ffmpeg -nostdin -v error -i "$work/hostile/$h" -f null - >/dev/null || true
-    theirs=$(tail -1 "$work/peak")
-    printf "%-15s %.1f MiB for --verify, ffmpeg %.1f MiB\n" "$h:" "$(awk -v k="$mine" 'BEGIN { print k / 1024 }')" \
-        "$(awk -v k="$theirs" 'BEGIN { print k / 1024 }')"
+    printf "%-15s %.1f MiB for --verify, ffmpeg %.1f MiB\n" "$h:" "$mine" "$(mib)"
 done

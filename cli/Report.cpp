@@ -100,15 +100,17 @@ std::string EscapedBytes(const std::string& name)
     return valid ? std::string() : escaped;
 }
 
-// What decoding found: whether it plays (null where no decoder exists),
-// how far it decoded and why not further; the files written, or null.
+// What decoding found: whether it plays (null where no decoder exists or
+// the picture is too large to decode), how far it decoded and why not
+// further; the files written, or null.
 void AddFindings(nlohmann::json& video, const TDecodeFindings& findings)
 {
     using nlohmann::json;
     const auto path = [](const std::string& written) { return written.empty() ? json() : json(written); };
     if (const auto& check = findings.Check) {
         const bool playable = check->Verdict == TDecodeVerdict::Playable;
-        video["playable"] = check->Verdict == TDecodeVerdict::NoDecoder ? json() : json(playable);
+        const bool judged = playable || check->Verdict == TDecodeVerdict::Damaged;
+        video["playable"] = judged ? json(playable) : json();
         video["decoded_frames"] = check->DecodedFrames;
         if (!playable) video["decode_error"] = check->Error;
     }

@@ -13,6 +13,7 @@ std::string CheckText(const TDecodeCheck& check)
         return "beschädigt ab Frame " + std::to_string(check.DecodedFrames + 1) + " von " +
                std::to_string(check.Frames) + ": " + check.Error;
     case TDecodeVerdict::NoDecoder: break;
+    case TDecodeVerdict::TooLarge: return "nicht geprüft: " + check.Error;
     }
     return check.Error;
 }

@@ -7,6 +7,7 @@
 
 extern const char* const CheckHead; // "Prüfung"
 
-// "abspielbar (N von N Frames)", "beschädigt ab Frame K von N: reason" or
-// "kein Decoder für Bink 2".
+// "abspielbar (N von N Frames)", "beschädigt ab Frame K von N: reason",
+// "kein Decoder für Bink 2" or "nicht geprüft: Bild zu groß zum Dekodieren
+// (W × H)".
 std::string CheckText(const TDecodeCheck& check);

@@ -19,11 +19,22 @@ struct TTargetFormat {
     const char* Name;
     const char* Muxer;
     const char* PictureEncoder;
+    const char* EncoderOptions; // FFmpeg's options of the encoder, "key=value,..."
     AVPixelFormat Pixels;
     const char* SoundEncoder;
+    TPictureBudget Budget; // for the decoder, the encoder and the frame between them
 };
+// x264 at CRF 23, its default quality, with the veryfast preset and without
+// look-ahead and B-frames, on one thread: it then holds only the frame it
+// encodes and the one it refers to, about 27 bytes a pixel, where its
+// defaults hold some fifty frames (113 MiB at 640 × 480). bench_decode.sh
+// gives ffmpeg the same options. The budget lets every picture up to
+// 1920 × 1200 be converted: x264 alone needs 56 MiB at 1920 × 1080, so
+// pictures above 640 × 480 (Bink) or 1280 × 720 (Smacker) take more than
+// decoding's 64 MiB in all.
 const TTargetFormat TargetFormats[] = {
-    {"mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, "aac"},
+    {"mp4", "mp4", "libx264", "preset=veryfast,crf=23,x264-params=rc-lookahead=0:bframes=0:threads=1",
+     AV_PIX_FMT_YUV420P, "aac", {"Umwandeln", 96 << 20, 30, false}},
 };
 
 const TTargetFormat* FindFormat(const std::string& name)
@@ -124,9 +135,12 @@ private:
         c.color_range = decoder.Picture()->color_range;
         c.time_base = decoder.FrameDuration();
         c.framerate = av_inv_q(c.time_base);
-        c.thread_count = 0; // as many as the encoder finds useful, as FFmpeg's own tool runs it
         if (FOut->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        Check(avcodec_open2(&c, codec, nullptr));
+        AVDictionary* options = nullptr;
+        int code = av_dict_parse_string(&options, format.EncoderOptions, "=", ",", 0);
+        if (code >= 0) code = avcodec_open2(&c, codec, &options);
+        av_dict_free(&options);
+        Check(code);
         FPictureStream = NewStream(c);
         FPicture->format = c.pix_fmt;
         FPicture->width = c.width;
@@ -253,7 +267,7 @@ TDecodeCheck ConvertVideo(const TVideoBytes& video, const std::string& format, c
 {
     const TTargetFormat* target = FindFormat(format);
     if (!target) throw TDecodeError("unbekanntes Format: " + format);
-    TMediaDecoder decoder(video);
+    TMediaDecoder decoder(video, target->Budget);
     // A video without a decoder, or whose header or decoders do not open,
     // says so before anything is written.
     if (!decoder.Ready()) return decoder.Run(nullptr, nullptr, nullptr);

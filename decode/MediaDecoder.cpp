@@ -8,14 +8,15 @@ namespace {
 constexpr const char* NoBink2Decoder = "kein Decoder für Bink 2";
 } // namespace
 
-TMediaDecoder::TMediaDecoder(const TVideoBytes& video) : FInput(video), FFrame(NewFrame())
+TMediaDecoder::TMediaDecoder(const TVideoBytes& video, const TPictureBudget& budget)
+    : FInput(video), FFrame(NewFrame())
 {
     uint8_t signature[4] = {};
     if (video.Length >= 4) video.Reader.Read(video.Offset, signature, sizeof signature);
     const auto starts = [&](const char* text) { return std::memcmp(signature, text, 3) == 0; };
     if (starts("KB2")) FNoDecoder = true;
-    else if (starts("BIK")) Open("bink");
-    else if (starts("SMK")) Open("smk");
+    else if (starts("BIK")) Open("bink", budget);
+    else if (starts("SMK")) Open("smk", budget);
     else throw TDecodeError("kein Bink- oder Smacker-Video");
 }
 
@@ -26,7 +27,7 @@ TMediaDecoder::~TMediaDecoder()
     avformat_close_input(&FFormat);
 }
 
-void TMediaDecoder::Open(const std::string& demuxer)
+void TMediaDecoder::Open(const std::string& demuxer, const TPictureBudget& budget)
 {
     FFormat = avformat_alloc_context();
     if (!FFormat) throw std::bad_alloc();
@@ -52,6 +53,12 @@ void TMediaDecoder::Open(const std::string& demuxer)
     }
     const AVStream* picture = FFormat->streams[FPicture.Index];
     FFrames = picture->duration > 0 ? picture->duration : picture->nb_frames;
+    // Before the decoder opens: Bink's sets up its tables for the whole picture then.
+    if (!FitsBudget(*picture->codecpar, budget)) {
+        FTooLarge = std::string("Bild zu groß zum ") + budget.Work + " (" + std::to_string(picture->codecpar->width) +
+                    " × " + std::to_string(picture->codecpar->height) + ")";
+        return;
+    }
     OpenDecoder(FPicture);
     if (FSound.Index >= 0) OpenDecoder(FSound);
 }
@@ -91,6 +98,11 @@ TDecodeCheck TMediaDecoder::Run(const TFrameSink& onPicture, const TFrameSink& o
     if (FNoDecoder) {
         check.Verdict = TDecodeVerdict::NoDecoder;
         check.Error = NoBink2Decoder;
+        return check;
+    }
+    if (!FTooLarge.empty()) {
+        check.Verdict = TDecodeVerdict::TooLarge;
+        check.Error = FTooLarge;
         return check;
     }
     int code = 0;

@@ -6,6 +6,7 @@
 #include "DecodeCheck.h"
 #include "DecodeError.h"
 #include "FFmpegPointers.h"
+#include "PictureBudget.h"
 #include "RangeInput.h"
 #include "VideoBytes.h"
 
@@ -14,8 +15,10 @@
 
 class TMediaDecoder {
 public:
-    // Throws TDecodeError when the bytes are no Bink or Smacker video.
-    explicit TMediaDecoder(const TVideoBytes& video);
+    // Pictures whose decoding and the caller's work with them would take
+    // more than budget are not decoded. Throws TDecodeError when the bytes
+    // are no Bink or Smacker video.
+    TMediaDecoder(const TVideoBytes& video, const TPictureBudget& budget);
     ~TMediaDecoder();
     TMediaDecoder(const TMediaDecoder&) = delete;
     TMediaDecoder& operator=(const TMediaDecoder&) = delete;
@@ -27,9 +30,9 @@ public:
     // the bytes cannot be read.
     TDecodeCheck Run(const TFrameSink& onPicture, const TFrameSink& onSound, const TDecodeProgress& progress);
 
-    // Whether Run will decode: a decoder exists, and the header and the
-    // decoders open.
-    bool Ready() const { return !FNoDecoder && FOpenError.empty(); }
+    // Whether Run will decode: a decoder exists, the picture fits the budget,
+    // and the header and the decoders open.
+    bool Ready() const { return !FNoDecoder && FTooLarge.empty() && FOpenError.empty(); }
     // The opened decoders, for those who turn the frames into something
     // else: the picture's always when Ready, the sound's when the
     // video has sound.
@@ -43,7 +46,7 @@ private:
         int Index = -1;
         TCodecPtr Codec;
     };
-    void Open(const std::string& demuxer);
+    void Open(const std::string& demuxer, const TPictureBudget& budget);
     void OpenDecoder(TStreamDecoder& stream);
     // Hands packet (nullptr: the end) to stream's decoder and its frames to
     // sink; returns FFmpeg's error or 0.
@@ -56,6 +59,7 @@ private:
     TStreamDecoder FPicture, FSound;
     TFramePtr FFrame;
     bool FNoDecoder = false;
+    std::string FTooLarge; // why the picture is not decoded: "Bild zu groß zum …"
     std::string FOpenError; // why the video's header or decoders cannot be opened
     int64_t FFrames = 0;
     int64_t FDecoded = 0;

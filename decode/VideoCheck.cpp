@@ -4,5 +4,5 @@
 
 TDecodeCheck CheckVideo(const TVideoBytes& video, const TDecodeProgress& progress)
 {
-    return TMediaDecoder(video).Run(nullptr, nullptr, progress);
+    return TMediaDecoder(video, CheckBudget).Run(nullptr, nullptr, progress);
 }

@@ -79,11 +79,14 @@ void TVideoProof::Prove(const TJob& job, int generation)
         if (picture) {
             const TFirstFrame first = FirstFrame(video);
             if (first.Check.Verdict != TDecodeVerdict::Playable) {
-                // Where the first frame fails, so does the whole video, and for the same reason.
-                const QString why = Words(CheckText(first.Check));
+                // Where the first frame fails, so does the whole video, and for
+                // the same reason; a picture too large is no verdict on the video.
+                const QString verdict = Words(CheckText(first.Check));
+                const QString why =
+                    first.Check.Verdict == TDecodeVerdict::TooLarge ? Words(first.Check.Error) : verdict;
                 Post(generation, [=] {
                     emit Pictured(key, {}, why);
-                    if (check) emit Checked(key, why);
+                    if (check) emit Checked(key, verdict);
                 });
                 return;
             }

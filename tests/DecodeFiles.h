@@ -21,6 +21,26 @@ inline Bytes SmackerWithSound(int width, int height, int frames, uint32_t seed)
 // Where frame k (from 0) of a Bink video begins, from its frame index.
 inline size_t BinkFrameAt(const Bytes& bink, int k) { return U32(bink.data() + 44 + 4 * k) & ~1u; }
 
+// A Bink video of count frames of one unchanging 16 × 16 picture: every
+// frame after the first skips all its blocks, so it is long to decode and
+// small on disk (80 bytes a frame).
+inline Bytes StillBink(int count)
+{
+    const TBinkFrame still{Bytes(16 * 16, 90), Bytes(8 * 8, 100), Bytes(8 * 8, 110)};
+    TBinkMovie movie;
+    movie.Width = movie.Height = 16;
+    movie.Frames = {still, still};
+    const Bytes two = EncodeBink(movie);
+    const auto frame = [&](int k) {
+        return Bytes(two.begin() + (std::ptrdiff_t)BinkFrameAt(two, k), two.begin() + (std::ptrdiff_t)BinkFrameAt(two, k + 1));
+    };
+    std::vector<Bytes> frames((size_t)count, frame(1));
+    frames[0] = frame(0);
+    TBinkSpec spec;
+    spec.Width = spec.Height = 16;
+    return BinkContainer(spec, frames);
+}
+
 // A Bink video of six frames whose third frame's bytes are overwritten.
 inline Bytes DamagedBink()
 {

@@ -1,6 +1,7 @@
 // reeltrawl-cli run as a program: every flag, its output streams, its exit
 // status, and how it ends on bad input and on signals.
 #include "BinkMaker.h"
+#include "DecodeFiles.h"
 #include "SmackerMaker.h"
 #include "CarveFiles.h"
 #include "FactText.h"
@@ -725,4 +726,28 @@ TEST_F(CliTest, StopDuringLongHeaderChecks)
     const TCliResult r = Finish(process);
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1500));
     EXPECT_TRUE(r.Code == 130 || r.Code == 0) << r.Code;
+}
+
+// Ctrl+C while --verify and --convert work through a header of a million
+// frames that all decode: the run ends at once with 130, the Track file
+// written before stays whole, and nothing of the MP4 under way is left.
+TEST_F(CliTest, StopWhileDecodingAMillionFrames)
+{
+    const Bytes video = StillBink(1000000);
+    const std::string file = Dir.Write("many.bik", video);
+
+    QProcess process;
+    Start(process, {"--exact", "--verify", "--convert", "mp4", "--output-dir", Out, file}, {});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(Out + "/Track001.mp4") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(fs::exists(Out + "/Track001.mp4")); // converting
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto stopped = std::chrono::steady_clock::now();
+    ::kill((pid_t)process.processId(), SIGINT);
+    const TCliResult r = Finish(process);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
+    EXPECT_EQ(r.Code, 130);
+    EXPECT_EQ(Entries(Out), std::vector<std::string>{"Track001.bik"});
+    EXPECT_EQ(ReadAll(Out + "/Track001.bik"), video);
 }

@@ -1,8 +1,9 @@
 // reeltrawl-cli's decoding options on videos of known pictures: --verify's
 // verdicts on playable, damaged and Bink 2 videos, --thumbnails against
-// FFmpeg's own first frame, --convert mp4 held against its source, and no
-// FFmpeg at all without them.
+// FFmpeg's own first frame, --convert mp4 held against its source, pictures
+// beyond the memory budget, and no FFmpeg at all without them.
 #include "DecodeFiles.h"
+#include "SmackerMaker.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,46 @@ TEST_F(DecodeTest, Mp4HoldsEveryFrameOfItsSourceInTime)
         for (size_t i = 0; i < original.size(); ++i) error += std::abs((int)(uint8_t)original[i] - (uint8_t)converted[i]);
         EXPECT_LT(error / original.size(), 8.0);
     }
+}
+
+// Memory has a budget: a picture too large to decode within it is judged
+// without decoding and nothing is written of it, while the largest ordinary
+// sizes still decode, and one too large to convert is still checked.
+TEST_F(DecodeTest, PicturesBeyondTheMemoryBudget)
+{
+    TBinkSpec largeBink;
+    largeBink.Width = 7680;
+    largeBink.Height = 4800;
+    TSmackerSpec largeSmacker;
+    largeSmacker.Width = 7680;
+    largeSmacker.Height = 4800;
+    largeSmacker.FrameBytes = 8;
+    const std::string container = Dir.Write(
+        "game.dat", Concat({Padded(EncodeBink(BinkTestMovie(1920, 1088, 1, 3, 'i'))),
+                            Padded(EncodeSmacker(SmackerTestMovie(2560, 1600, 1, 4))), Padded(MakeBink(largeBink)),
+                            Padded(MakeSmacker(largeSmacker))}));
+    struct TExpected {
+        QJsonValue Playable;
+        bool Thumbnail, Converted;
+    };
+    const TExpected expected[] = {{true, true, true}, {true, true, false}, {{}, false, false}, {{}, false, false}};
+    const QJsonArray videos =
+        JsonVideos("--exact --verify --thumbnails --convert mp4 --output-dir " + Out + " " + container);
+    ASSERT_EQ(videos.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject v = videos[i].toObject();
+        EXPECT_EQ(v["playable"], expected[i].Playable);
+        EXPECT_EQ(v["thumbnail"].isString(), expected[i].Thumbnail);
+        EXPECT_EQ(v["converted"].isString(), expected[i].Converted);
+        if (expected[i].Playable.isNull()) {
+            EXPECT_EQ(v["decode_error"].toString().toStdString(), "Bild zu groß zum Dekodieren (7680 × 4800)");
+        }
+    }
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track001.bik", "Track001.mp4", "Track001.png", "Track002.png",
+                                                      "Track002.smk", "Track003.bik", "Track004.smk"}));
+    const TShellResult list = Shell(Cli("--exact --list --verify " + container) + " 2>/dev/null");
+    EXPECT_NE(list.Out.find("nicht geprüft: Bild zu groß zum Dekodieren (7680 × 4800)"), std::string::npos) << list.Out;
 }
 
 TEST_F(DecodeTest, NoFfmpegWithoutTheOptionsAndAClearErrorWithoutTheModule)

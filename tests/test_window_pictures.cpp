@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QProgressDialog>
+#include <QPushButton>
 
 namespace {
 // Waits while busy says so: a generous bound for a loaded machine, no timing.
@@ -125,4 +126,36 @@ TEST_F(WindowPicturesTest, SavesARowAsMp4)
     Script->SaveFiles.clear();
     save->trigger();
     EXPECT_FALSE(list.Converting());
+}
+
+// Abbrechen stops a long conversion: nothing is left of its file, and the
+// list goes on as before, ready for the next one.
+TEST_F(WindowPicturesTest, AbbrechenLeavesNoPartOfTheMp4)
+{
+    Form->ExactCut->setChecked(true);
+    RunOn(Dir.Write("long.bik", StillBink(50000)));
+    TVideoList& list = *Form->VideoList;
+    list.ShowPending();
+    AwaitWhile([&] { return list.Proving(); });
+    ASSERT_EQ(list.topLevelItemCount(), 1);
+    QAction* save = ListAction(list, "Als MP4 speichern…");
+    list.setCurrentItem(list.topLevelItem(0));
+    for (const char* name : {"first.mp4", "second.mp4"}) {
+        SCOPED_TRACE(name);
+        const std::string mp4 = Dir.File(name);
+        Script->SaveFiles = {mp4};
+        save->trigger();
+        ASSERT_TRUE(list.Converting());
+        AwaitWhile([&] { return !std::filesystem::exists(mp4); }); // under way
+        QProgressDialog* progress = list.findChild<QProgressDialog*>("mp4Progress");
+        ASSERT_NE(progress, nullptr);
+        QPushButton* abbrechen = progress->findChild<QPushButton*>();
+        ASSERT_NE(abbrechen, nullptr);
+        EXPECT_EQ(abbrechen->text(), "Abbrechen");
+        abbrechen->click();
+        AwaitWhile([&] { return list.Converting(); });
+        EXPECT_FALSE(std::filesystem::exists(mp4));
+        EXPECT_TRUE(Boxes.empty()) << "a stop is no failure";
+        EXPECT_EQ(list.findChild<QProgressDialog*>("mp4Progress"), nullptr);
+    }
 }
