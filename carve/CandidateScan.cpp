@@ -18,10 +18,11 @@ int64_t PartBegin(int64_t size, int parts, int index)
 
 TCandidateScan::TCandidateScan(const TSource& source, std::vector<std::string> signatures, int parts,
                                size_t windowSize, TWakeup& wakeup, std::function<void()> pump,
-                               std::function<void()> partDone)
+                               std::function<void()> partDone, TPrewrites* prewrites)
     : FSource(source), FSignatures(std::move(signatures)), FWindowSize(windowSize), FWakeup(wakeup),
-      FPump(std::move(pump)), FPartDone(std::move(partDone)),
-      FOwn(source, FSignatures, 0, parts > 1 ? PartBegin(source.Size(), parts, 1) : source.Size(), windowSize),
+      FPump(std::move(pump)), FPartDone(std::move(partDone)), FPrewrites(prewrites),
+      FOwn(source, FSignatures, 0, parts > 1 ? PartBegin(source.Size(), parts, 1) : source.Size(), windowSize,
+           prewrites),
       FParts((size_t)parts)
 {
     for (int i = 0; i < parts; ++i) {
@@ -43,7 +44,7 @@ TCandidateScan::~TCandidateScan()
 
 void TCandidateScan::Search(TPart& part)
 {
-    TPartReader reader(FSource, FSignatures, part.Begin, part.End, FWindowSize);
+    TPartReader reader(FSource, FSignatures, part.Begin, part.End, FWindowSize, FPrewrites);
     std::vector<TCandidate> found;
     for (bool more = true; more;) {
         found.clear();

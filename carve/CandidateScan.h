@@ -24,8 +24,10 @@ public:
     // pump is called on the calling thread after each window it reads and
     // while it waits for a part's thread; it may throw to end the run.
     // partDone is called on a part's thread once its part is searched.
+    // Each part feeds what it reads to the Track files prewrites begins.
     TCandidateScan(const TSource& source, std::vector<std::string> signatures, int parts, size_t windowSize,
-                   TWakeup& wakeup, std::function<void()> pump, std::function<void()> partDone);
+                   TWakeup& wakeup, std::function<void()> pump, std::function<void()> partDone,
+                   TPrewrites* prewrites = nullptr);
     ~TCandidateScan() override;
     TCandidateScan(const TCandidateScan&) = delete;
     TCandidateScan& operator=(const TCandidateScan&) = delete;
@@ -51,6 +53,7 @@ private:
     size_t FWindowSize;
     TWakeup& FWakeup;
     std::function<void()> FPump, FPartDone;
+    TPrewrites* FPrewrites;
     TPartReader FOwn; // the first part, read on the calling thread
     std::vector<TCandidate> FOwnFound;
     size_t FOwnNext = 0;

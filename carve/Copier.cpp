@@ -1,6 +1,7 @@
 #include "Copier.h"
 
 #include "CarveError.h"
+#include "Prewrites.h"
 #include "QuietThread.h"
 #include "Sha256.h"
 #include "Source.h"
@@ -8,9 +9,12 @@
 #include "Wakeup.h"
 
 #include <algorithm>
+#include <cerrno>
 
-TCopier::TCopier(const TSource& source, size_t chunk, bool threaded, TWakeup& wakeup, std::function<void()> pump)
-    : FSource(source), FChunk(chunk), FThreaded(threaded), FWakeup(wakeup), FPump(std::move(pump))
+TCopier::TCopier(const TSource& source, size_t chunk, bool threaded, TWakeup& wakeup, std::function<void()> pump,
+                 TPrewrites* prewrites)
+    : FSource(source), FChunk(chunk), FThreaded(threaded), FWakeup(wakeup), FPump(std::move(pump)),
+      FPrewrites(prewrites)
 {
 }
 
@@ -24,11 +28,11 @@ TCopier::~TCopier()
     for (std::thread& t : FWorkers) t.join();
 }
 
-void TCopier::ReadChunks(TCopyJob& job, uint8_t* buffer, const std::function<void()>& betweenChunks,
+void TCopier::ReadChunks(TCopyJob& job, int64_t from, uint8_t* buffer, const std::function<void()>& betweenChunks,
                          const std::function<void(const uint8_t*, size_t)>& use)
 {
-    job.Copied = 0;
-    for (int64_t at = job.Start; at < job.End;) {
+    job.Copied = from - job.Start;
+    for (int64_t at = from; at < job.End;) {
         const size_t count = (size_t)std::min<int64_t>((int64_t)FChunk, job.End - at);
         FSource.Read(at, buffer, count);
         use(buffer, count);
@@ -41,15 +45,34 @@ void TCopier::ReadChunks(TCopyJob& job, uint8_t* buffer, const std::function<voi
 void TCopier::HashPass(TCopyJob& job, uint8_t* buffer, const std::function<void()>& betweenChunks)
 {
     TSha256 hash;
-    ReadChunks(job, buffer, betweenChunks, [&](const uint8_t* data, size_t count) { hash.Update(data, count); });
+    ReadChunks(job, job.Start, buffer, betweenChunks,
+               [&](const uint8_t* data, size_t count) { hash.Update(data, count); });
     job.Sha256 = hash.Final();
 }
 
 void TCopier::WritePass(TCopyJob& job, uint8_t* buffer, const std::function<void()>& betweenChunks)
 {
-    TTrackWriter writer(job.Track.substr(0, job.Track.rfind('/') + 1));
-    ReadChunks(job, buffer, betweenChunks, [&](const uint8_t* data, size_t count) { writer.Write(data, count); });
-    writer.Commit(job.Track);
+    const std::string folder = job.Track.substr(0, job.Track.rfind('/') + 1);
+    for (bool again = false;; again = true) {
+        int64_t from = job.Start;
+        std::unique_ptr<TTrackWriter> writer = FPrewrites ? FPrewrites->Take(job.Start, from) : nullptr;
+        try {
+            if (!writer || from > job.End) {
+                writer = std::make_unique<TTrackWriter>(folder);
+                from = job.Start;
+            }
+            ReadChunks(job, from, buffer, betweenChunks,
+                       [&](const uint8_t* data, size_t count) { writer->Write(data, count); });
+            writer->Commit(job.Track);
+            return;
+        } catch (const TTrackFailure& failure) {
+            // Files the search began for later videos may hold the room this
+            // one lacks: they go, and this video is written once more.
+            const bool noRoom = failure.Error == ENOSPC || failure.Error == EDQUOT;
+            if (again || !noRoom || !FPrewrites) throw;
+            FPrewrites->Drop();
+        }
+    }
 }
 
 std::shared_ptr<TCopyJob> TCopier::Add(int64_t start, int64_t end, bool hash)

@@ -6,7 +6,8 @@
 // job at a time, in number order, so the files after a run, and where a full
 // disk stops it, are the same with any number of threads, and a video found
 // to be a duplicate by its hash takes no room. Without threads each step
-// runs at once on the calling thread.
+// runs at once on the calling thread. A Track file the search has begun is
+// taken over and only what it lacks is read.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+class TPrewrites;
 class TSource;
 class TWakeup;
 
@@ -39,7 +41,8 @@ class TCopier {
 public:
     // chunk bytes per read and write; threaded: jobs are done on worker
     // threads, else at once in Add and Release, calling pump between chunks.
-    TCopier(const TSource& source, size_t chunk, bool threaded, TWakeup& wakeup, std::function<void()> pump);
+    TCopier(const TSource& source, size_t chunk, bool threaded, TWakeup& wakeup, std::function<void()> pump,
+            TPrewrites* prewrites = nullptr);
     ~TCopier(); // workers stop between chunks; unfinished files go
     TCopier(const TCopier&) = delete;
     TCopier& operator=(const TCopier&) = delete;
@@ -57,8 +60,9 @@ public:
 
 private:
     void Work();
-    // Reads the job's bytes chunk by chunk into buffer and hands each to use.
-    void ReadChunks(TCopyJob& job, uint8_t* buffer, const std::function<void()>& betweenChunks,
+    // Reads the job's bytes from from on chunk by chunk into buffer and hands
+    // each to use.
+    void ReadChunks(TCopyJob& job, int64_t from, uint8_t* buffer, const std::function<void()>& betweenChunks,
                     const std::function<void(const uint8_t*, size_t)>& use);
     void HashPass(TCopyJob& job, uint8_t* buffer, const std::function<void()>& betweenChunks);
     void WritePass(TCopyJob& job, uint8_t* buffer, const std::function<void()>& betweenChunks);
@@ -69,6 +73,7 @@ private:
     bool FThreaded;
     TWakeup& FWakeup;
     std::function<void()> FPump;
+    TPrewrites* FPrewrites;
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::vector<std::shared_ptr<TCopyJob>> FJobs; // added and not yet finished, in order

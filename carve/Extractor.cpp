@@ -5,12 +5,14 @@
 #include "Carver.h"
 #include "Copier.h"
 #include "ExactCut.h"
+#include "Prewrites.h"
 #include "RunListener.h"
 #include "RunTexts.h"
 #include "Source.h"
 #include "Wakeup.h"
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 int TExtractOptions::DefaultThreads()
@@ -39,15 +41,22 @@ TCutOutcome TExtractor::Run(const std::string& file)
     const int parts = (int)std::clamp<int64_t>(size / std::max<int64_t>(1, FOptions.MinPartSize), 1, threads);
     const TCarveTarget target{FOptions.OutputFolder, FOptions.Hash, FOptions.Unique ? &FFirstVideos : nullptr};
     const bool copying = !target.OutputFolder.empty() || target.Hash || target.Unique;
+    // The search begins the Track files itself where it can tell a video's
+    // bytes while it reads them: the window's cut, with nothing to hash.
+    std::unique_ptr<TPrewrites> prewrites;
+    if (!FOptions.Exact && !target.OutputFolder.empty() && !target.Hash && !target.Unique)
+        prewrites = std::make_unique<TPrewrites>(
+            target.OutputFolder, [size](int64_t start, int64_t next) { return SeedCutEnd(start, next, size); },
+            FOptions.FeedSize);
     TWakeup wakeup;
     // Where the calling thread hears of the helpers: reports in order, then
     // how far everything before a position is done.
     std::function<void()> pump;
     const auto callPump = [&] { pump(); };
-    TCopier copier(source, FOptions.CopySize, copying && parts > 1, wakeup, callPump);
+    TCopier copier(source, FOptions.CopySize, copying && parts > 1, wakeup, callPump, prewrites.get());
     TCarver carver(source, FListener, target, FNextTrack, inputs, copier, wakeup, callPump);
     TCandidateScan scan(source, FOptions.Exact ? ExactCutSignatures() : SeedCutSignatures(), parts,
-                        FOptions.ReadSize, wakeup, callPump, [&] { copier.AddWorker(); });
+                        FOptions.ReadSize, wakeup, callPump, [&] { copier.AddWorker(); }, prewrites.get());
     int64_t done = 0;
     pump = [&] {
         carver.Report();

@@ -19,6 +19,11 @@ struct TExtractOptions {
     // own. Reads that fit the core's cache beat larger ones (measured: 256
     // KiB take a third more time than 64 KiB on a 512 KiB cache).
     size_t ReadSize = 64 * 1024;
+    // Bytes per read of the search while it writes a Track file it began
+    // (see TPrewrites): each write costs the file system a fixed amount
+    // besides its bytes (measured on a full run of 512 MiB: 64 KiB took
+    // half as much time again as 1 MiB).
+    size_t FeedSize = 1024 * 1024;
     // Bytes per read and write of the copy and the hash, each copying thread
     // in a buffer of its own. Each write costs the file system as much again
     // as its copy's first bytes: fewer, larger ones take less time, up to

@@ -15,10 +15,12 @@ size_t Longest(const std::vector<std::string>& signatures)
 } // namespace
 
 TPartReader::TPartReader(const TSource& source, const std::vector<std::string>& signatures, int64_t begin,
-                         int64_t end, size_t windowSize)
+                         int64_t end, size_t windowSize, TPrewrites* prewrites)
     : FSource(source), FSignatures(signatures), FPosition(begin), FEnd(end), FWindowSize(windowSize),
-      FOverlap(Longest(signatures) - 1), FBuffer(new uint8_t[windowSize + FOverlap])
+      FFeedWindowSize(prewrites ? prewrites->WindowSize() : windowSize), FOverlap(Longest(signatures) - 1),
+      FBuffer(new uint8_t[std::max(FWindowSize, FFeedWindowSize) + FOverlap])
 {
+    if (prewrites) FFeed.emplace(*prewrites);
 }
 
 void TPartReader::SkipTo(int64_t position)
@@ -29,7 +31,8 @@ void TPartReader::SkipTo(int64_t position)
 bool TPartReader::Step(std::vector<TCandidate>& found)
 {
     if (FPosition >= FEnd) return false;
-    const int64_t limit = std::min(FEnd, FPosition + (int64_t)FWindowSize); // candidates begin before it
+    const size_t window = FFeed && FFeed->Feeding() ? FFeedWindowSize : FWindowSize;
+    const int64_t limit = std::min(FEnd, FPosition + (int64_t)window); // candidates begin before it
     const size_t count = (size_t)(std::min(FSource.Size(), limit + (int64_t)FOverlap) - FPosition);
     FSource.Read(FPosition, FBuffer.get(), count);
     const size_t first = found.size();
@@ -46,6 +49,7 @@ bool TPartReader::Step(std::vector<TCandidate>& found)
     if (FSignatures.size() > 1)
         std::stable_sort(found.begin() + first, found.end(),
                   [](const TCandidate& a, const TCandidate& b) { return a.Offset < b.Offset; });
+    if (FFeed) FFeed->Window(FPosition, FBuffer.get(), (size_t)(limit - FPosition), found.data() + first, found.size() - first);
     FPosition = limit;
     return true;
 }

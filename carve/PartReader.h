@@ -5,10 +5,12 @@
 // the border of two windows, or of two parts, is found exactly once: in the
 // window where it begins.
 #include "Candidates.h"
+#include "Prewrites.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,11 @@ class TSource;
 
 class TPartReader {
 public:
-    // Finds the signatures that begin in [begin, end).
+    // Finds the signatures that begin in [begin, end); feeds what it reads
+    // to the Track files prewrites begins, when given, in windows of its
+    // size while it does.
     TPartReader(const TSource& source, const std::vector<std::string>& signatures, int64_t begin, int64_t end,
-                size_t windowSize);
+                size_t windowSize, TPrewrites* prewrites = nullptr);
 
     // Reads and searches the next window, appending its candidates in file
     // order; false, reading nothing, when the part is done. Throws
@@ -34,7 +38,8 @@ private:
     const TSource& FSource;
     const std::vector<std::string>& FSignatures;
     int64_t FPosition, FEnd;
-    size_t FWindowSize;
+    size_t FWindowSize, FFeedWindowSize;
     size_t FOverlap; // the longest signature less one byte
     std::unique_ptr<uint8_t[]> FBuffer; // not zeroed: every byte searched was read
+    std::optional<TPrewriteFeed> FFeed;
 };

@@ -38,6 +38,12 @@ int64_t FindSignature(TCandidates& candidates, const TSource& source, int64_t fr
 }
 } // namespace
 
+int64_t SeedCutEnd(int64_t start, int64_t next, int64_t size)
+{
+    const int64_t blocks = (next - start) / BlockSize + 1;
+    return std::min(start + blocks * BlockSize, size);
+}
+
 const std::vector<std::string>& SeedCutSignatures()
 {
     static const std::vector<std::string> signatures = {"BIK"};
@@ -66,8 +72,7 @@ TCutOutcome SeedCut(TCandidates& candidates, const TSource& source, TCarver& car
             cursor = found + (known ? 3 : 2);
             if (ByteAt(source, found + 4) == 'e') continue;
         }
-        const int64_t blocks = (end - start) / BlockSize + 1;
-        carver.Cut(start, std::min(start + blocks * BlockSize, size), ReadBinkHeader(source, start));
+        carver.Cut(start, SeedCutEnd(start, end, size), ReadBinkHeader(source, start));
         if (found < 0) return TCutOutcome::Done;
         start = end;
     }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -53,12 +54,26 @@ TTrackWriter::~TTrackWriter()
 
 void TTrackWriter::Write(const uint8_t* data, size_t count)
 {
-    while (count > 0) {
-        const ssize_t n = ::write(FFd, data, count);
+    Write(nullptr, 0, data, count);
+}
+
+void TTrackWriter::Write(const uint8_t* head, size_t headCount, const uint8_t* data, size_t count)
+{
+    iovec parts[2] = {{const_cast<uint8_t*>(head), headCount}, {const_cast<uint8_t*>(data), count}};
+    iovec* part = parts;
+    iovec* const end = parts + 2;
+    const auto skipWritten = [&](size_t written) {
+        for (; part != end && written >= part->iov_len; ++part) written -= part->iov_len;
+        if (part == end) return;
+        part->iov_base = static_cast<uint8_t*>(part->iov_base) + written;
+        part->iov_len -= written;
+    };
+    skipWritten(0);
+    while (part != end) {
+        const ssize_t n = ::writev(FFd, part, (int)(end - part));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw TTrackFailure{"geschrieben", errno};
-        data += n;
-        count -= (size_t)n;
+        skipWritten((size_t)n);
     }
 }
 

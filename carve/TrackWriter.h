@@ -28,6 +28,8 @@ public:
 
     // These throw TTrackFailure.
     void Write(const uint8_t* data, size_t count);
+    // head, then data, in one write.
+    void Write(const uint8_t* head, size_t headCount, const uint8_t* data, size_t count);
     // Gives the complete file the Track file's name path and closes it.
     void Commit(const std::string& path);
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +36,7 @@ protected:
         TExtractOptions options;
         options.Exact = exact;
         options.OutputFolder = list ? "" : Out + "/";
-        options.ReadSize = options.CopySize = window;
+        options.ReadSize = options.CopySize = options.FeedSize = window;
         options.Threads = Threads;
         TExtractor extractor(options, Recorder);
         try {
@@ -311,6 +312,30 @@ TEST_F(CarveTest, AnEndedRunLeavesNoPartialTrack)
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(error, "Track-Datei kann nicht geschrieben werden: " + Out + "/Track002.bik (Datei zu groß)");
     EXPECT_EQ(Entries(Out), std::vector<std::string>{"Track001.bik"});
+}
+
+// The search begins a Track file at every signature it reads; those the cut
+// passes over (another version) are written for nothing, so that a file
+// full of them must soon stop the search beginning more: 256 videos in 16
+// MiB with 255 such signatures between each two would otherwise write 2 KiB
+// for each of these, 130 MiB more than the videos.
+TEST_F(CarveTest, SignaturesTheCutPassesOverCostLittleWriting)
+{
+    const int size = 16 << 20, video = 64 << 10;
+    std::vector<std::pair<int, std::string>> signatures;
+    for (int at = 0; at < size; at += 256) signatures.push_back({at, at % video == 0 ? "BIKi" : "BIKh"});
+    const std::string file = Dir.Write("dense.bin", WithSignatures(size, signatures));
+    const auto written = [] { // bytes this process has handed to write calls
+        std::ifstream io("/proc/self/io");
+        std::string key;
+        for (long long value; io >> key >> value;)
+            if (key == "wchar:") return value;
+        return -1ll;
+    };
+    const long long before = written();
+    EXPECT_EQ(Run(file, false, false, 64 << 10), "");
+    EXPECT_EQ(Entries(Out).size(), size_t(size / video));
+    EXPECT_LT(written() - before, size + size / 2);
 }
 
 // Positions beyond 2 GiB and 4 GiB, in a sparse file: a signature across

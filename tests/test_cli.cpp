@@ -520,15 +520,23 @@ TEST_F(CliTest, FullDiskGivesTheSameTracksAtEveryThreadCount)
     };
     for (const char* threads : {"1", "2", "8"}) {
         SCOPED_TRACE(threads);
-        clear();
-        TCliResult r = RunCli({"--exact", "--threads", threads, "--output-dir", out, distinctFile});
-        EXPECT_EQ(r.Code, 1);
-        EXPECT_EQ(r.Err, "Track-Datei kann nicht geschrieben werden: " + out + "/Track003.bik (Zu wenig Speicherplatz)\n");
-        ASSERT_EQ(Entries(out), (std::vector<std::string>{"Track001.bik", "Track002.bik"}));
-        EXPECT_EQ(ReadAll(out + "/Track002.bik"), distinct[1]);
+        // The default cut's search begins Track files ahead of the copy;
+        // they must not take the room of the ones before them.
+        for (const char* cut : {"--exact", "--yes"}) {
+            SCOPED_TRACE(cut);
+            clear();
+            const TCliResult r = RunCli({cut, "--threads", threads, "--output-dir", out, distinctFile});
+            EXPECT_EQ(r.Code, 1);
+            EXPECT_EQ(r.Err,
+                      "Track-Datei kann nicht geschrieben werden: " + out + "/Track003.bik (Zu wenig Speicherplatz)\n");
+            ASSERT_EQ(Entries(out), (std::vector<std::string>{"Track001.bik", "Track002.bik"}));
+            const Bytes second = ReadAll(out + "/Track002.bik");
+            EXPECT_EQ(Bytes(second.begin(), second.begin() + (long)std::min(second.size(), distinct[1].size())),
+                      distinct[1]); // the default cut takes up to 2048 bytes more
+        }
 
         clear();
-        r = RunCli({"--exact", "--unique", "--threads", threads, "--output-dir", out, sameFile});
+        const TCliResult r = RunCli({"--exact", "--unique", "--threads", threads, "--output-dir", out, sameFile});
         EXPECT_EQ(r.Code, 0) << r.Err;
         EXPECT_EQ(Entries(out), std::vector<std::string>{"Track001.bik"});
         EXPECT_EQ(ReadAll(out + "/Track001.bik"), one);
@@ -658,7 +666,12 @@ TEST_F(CliTest, FileShrinkingDuringItsRunIsNotReadable)
     EXPECT_EQ(r.Err, "Datei kann nicht gelesen werden: " + big + " (während des Laufs kürzer geworden)\n");
     EXPECT_EQ(r.Out.substr(r.Out.rfind('\n', r.Out.size() - 2) + 1),
               "1 Datei gelesen, 1 Video geschrieben, 1 Datei nicht lesbar\n");
-    EXPECT_EQ(Entries(Out), std::vector<std::string>{"Track002.bik"}); // the failed copy used up its number
+    // b.bin's video, whole: Track002 when the first video's copy had taken
+    // its number before the shrink, Track001 when the search met it first.
+    const std::vector<std::string> written = Entries(Out);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(written[0] == "Track001.bik" || written[0] == "Track002.bik") << written[0];
+    EXPECT_EQ(fs::file_size(Out + "/" + written[0]), fs::file_size(Dir.File("game/b.bin")));
 }
 
 // -r walks a tree of any depth with a few descriptors: 1,100 folders deep

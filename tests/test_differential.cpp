@@ -44,7 +44,7 @@ protected:
             fs::create_directory(engine->Folder);
             TExtractOptions options;
             options.OutputFolder = engine->Folder + "/";
-            options.ReadSize = options.CopySize = window;
+            options.ReadSize = options.CopySize = options.FeedSize = window;
             engine->Extractor = std::make_unique<TExtractor>(options, engine->Recorder);
             Engines.push_back(std::move(engine));
         }
@@ -157,7 +157,7 @@ TEST_F(DifferentialTest, EveryThreadCountOnTheRandomContainers)
         fs::create_directory(engine->Folder);
         TExtractOptions options;
         options.OutputFolder = engine->Folder + "/";
-        options.ReadSize = options.CopySize = 4096;
+        options.ReadSize = options.CopySize = options.FeedSize = 4096;
         options.Threads = threads;
         options.MinPartSize = 1;
         engine->Extractor = std::make_unique<TExtractor>(options, engine->Recorder);

@@ -24,7 +24,7 @@ std::vector<TVideo> RunInParts(const std::string& file, int threads, bool exact,
     options.OutputFolder = out.empty() ? "" : out + "/";
     options.Threads = threads;
     options.MinPartSize = 1;
-    options.ReadSize = options.CopySize = 4096;
+    options.ReadSize = options.CopySize = options.FeedSize = 4096;
     TCarveRecorder recorder;
     TExtractor(options, recorder).Run(file);
     return recorder.Videos;
