@@ -78,20 +78,23 @@ void TVideoProof::Prove(const TJob& job, int generation)
         const TVideoBytes video{*reader, job.Offset, job.Length < 0 ? reader->Size() - job.Offset : job.Length};
         if (picture) {
             const TFirstFrame first = FirstFrame(video);
-            if (first.Check.Verdict != TDecodeVerdict::Playable) {
-                // Where the first frame fails, so does the whole video, and for
-                // the same reason; a picture too large is no verdict on the video.
-                const QString verdict = Words(CheckText(first.Check));
-                const QString why =
-                    first.Check.Verdict == TDecodeVerdict::TooLarge ? Words(first.Check.Error) : verdict;
+            if (first.Check.Verdict == TDecodeVerdict::TooLarge) {
+                // Too large for a picture in colours, which takes more than
+                // checking: no verdict on the video yet.
+                const QString why = Words(first.Check.Error);
+                Post(generation, [=] { emit Pictured(key, {}, why); });
+            } else if (first.Check.Verdict != TDecodeVerdict::Playable) {
+                // Where the first frame fails, so does the whole video, and for the same reason.
+                const QString why = Words(CheckText(first.Check));
                 Post(generation, [=] {
                     emit Pictured(key, {}, why);
-                    if (check) emit Checked(key, verdict);
+                    if (check) emit Checked(key, why);
                 });
                 return;
+            } else {
+                const QImage image = FramePicture(first.Image, job.PictureBox);
+                Post(generation, [=] { emit Pictured(key, image, {}); });
             }
-            const QImage image = FramePicture(first.Image, job.PictureBox);
-            Post(generation, [=] { emit Pictured(key, image, {}); });
             picture = false;
         }
         if (!check) return;

@@ -6,6 +6,7 @@
 #include "CarveFiles.h"
 #include "LittleEndian.h"
 #include "SmackerEncoder.h"
+#include "SmackerMaker.h"
 
 #include <algorithm>
 #include <string>
@@ -32,7 +33,8 @@ inline Bytes StillBink(int count)
     movie.Frames = {still, still};
     const Bytes two = EncodeBink(movie);
     const auto frame = [&](int k) {
-        return Bytes(two.begin() + (std::ptrdiff_t)BinkFrameAt(two, k), two.begin() + (std::ptrdiff_t)BinkFrameAt(two, k + 1));
+        return Bytes(two.begin() + (std::ptrdiff_t)BinkFrameAt(two, k),
+                     two.begin() + (std::ptrdiff_t)BinkFrameAt(two, k + 1));
     };
     std::vector<Bytes> frames((size_t)count, frame(1));
     frames[0] = frame(0);
@@ -48,6 +50,25 @@ inline Bytes DamagedBink()
     std::fill(bink.begin() + (std::ptrdiff_t)BinkFrameAt(bink, 2) + 4, bink.begin() + (std::ptrdiff_t)BinkFrameAt(bink, 3),
               0xFF);
     return bink;
+}
+
+// Videos of the largest picture a header may declare, 7680 × 4800, too large
+// to decode within the memory budget.
+inline Bytes LargestBink()
+{
+    TBinkSpec spec;
+    spec.Width = 7680;
+    spec.Height = 4800;
+    return MakeBink(spec);
+}
+
+inline Bytes LargestSmacker()
+{
+    TSmackerSpec spec;
+    spec.Width = 7680;
+    spec.Height = 4800;
+    spec.FrameBytes = 8;
+    return MakeSmacker(spec);
 }
 
 inline Bytes Bink2Video()

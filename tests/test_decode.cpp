@@ -3,7 +3,6 @@
 // FFmpeg's own first frame, --convert mp4 held against its source, pictures
 // beyond the memory budget, and no FFmpeg at all without them.
 #include "DecodeFiles.h"
-#include "SmackerMaker.h"
 
 #include <gtest/gtest.h>
 
@@ -192,17 +191,10 @@ TEST_F(DecodeTest, Mp4HoldsEveryFrameOfItsSourceInTime)
 // sizes still decode, and one too large to convert is still checked.
 TEST_F(DecodeTest, PicturesBeyondTheMemoryBudget)
 {
-    TBinkSpec largeBink;
-    largeBink.Width = 7680;
-    largeBink.Height = 4800;
-    TSmackerSpec largeSmacker;
-    largeSmacker.Width = 7680;
-    largeSmacker.Height = 4800;
-    largeSmacker.FrameBytes = 8;
     const std::string container = Dir.Write(
         "game.dat", Concat({Padded(EncodeBink(BinkTestMovie(1920, 1088, 1, 3, 'i'))),
-                            Padded(EncodeSmacker(SmackerTestMovie(2560, 1600, 1, 4))), Padded(MakeBink(largeBink)),
-                            Padded(MakeSmacker(largeSmacker))}));
+                            Padded(EncodeSmacker(SmackerTestMovie(2560, 1600, 1, 4))), Padded(LargestBink()),
+                            Padded(LargestSmacker())}));
     struct TExpected {
         QJsonValue Playable;
         bool Thumbnail, Converted;

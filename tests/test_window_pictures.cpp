@@ -91,6 +91,27 @@ TEST_F(WindowPicturesTest, RowsShowTheFirstFrameAndTheVerdictOnEveryFrame)
     QCoreApplication::processEvents();
 }
 
+// Beyond the memory budget: a picture too large to decode is judged without
+// decoding; one too large only for a picture in colours is still checked.
+TEST_F(WindowPicturesTest, PicturesBeyondTheMemoryBudget)
+{
+    Form->ExactCut->setChecked(true);
+    const Bytes smacker = EncodeSmacker(SmackerTestMovie(4096, 2160, 1, 5));
+    RunOn(Dir.Write("large.dat", Concat({Padded(LargestBink()), Padded(smacker)})));
+    TVideoList& list = *Form->VideoList;
+    list.ShowPending();
+    AwaitWhile([&] { return list.Proving(); });
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    const int check = Column(list, "Prüfung");
+    EXPECT_EQ(list.topLevelItem(0)->text(check).toStdString(),
+              "nicht geprüft: Bild zu groß zum Dekodieren (7680 × 4800)");
+    EXPECT_EQ(list.topLevelItem(1)->text(check).toStdString(), "abspielbar (1 von 1 Frames)");
+    for (int row = 0; row < 2; ++row) {
+        const QImage picture = list.topLevelItem(row)->icon(0).pixmap(list.iconSize()).toImage();
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2).alpha(), 0) << row;
+    }
+}
+
 TEST_F(WindowPicturesTest, SavesARowAsMp4)
 {
     TVideoList& list = RunOnFourVideos();
