@@ -1,6 +1,7 @@
 #include "MediaDecoder.h"
 
 #include "ByteReader.h"
+#include "VideoFormat.h"
 
 #include <cstring>
 
@@ -14,10 +15,17 @@ TMediaDecoder::TMediaDecoder(const TVideoBytes& video, const TPictureBudget& bud
     uint8_t signature[4] = {};
     if (video.Length >= 4) video.Reader.Read(video.Offset, signature, sizeof signature);
     const auto starts = [&](const char* text) { return std::memcmp(signature, text, 3) == 0; };
-    if (starts("KB2")) FNoDecoder = true;
-    else if (starts("BIK")) Open("bink", budget);
-    else if (starts("SMK")) Open("smk", budget);
-    else throw TDecodeError("kein Bink- oder Smacker-Video");
+    if (starts("KB2")) {
+        FNoDecoder = true;
+        return;
+    }
+    if (!starts("BIK") && !starts("SMK")) throw TDecodeError("kein Bink- oder Smacker-Video");
+    // Judged by its header before FFmpeg sees it: its demuxer indexes every
+    // frame when it opens, and the decoder sets up its picture.
+    const TVideoHeader header = FormatAt(signature, sizeof signature)->Check(video.Reader, video.Offset);
+    FTooLarge = BeyondBudget(header, budget);
+    if (FTooLarge.empty()) Open(starts("BIK") ? "bink" : "smk");
+    else FFrames = header.Frames;
 }
 
 TMediaDecoder::~TMediaDecoder()
@@ -27,7 +35,7 @@ TMediaDecoder::~TMediaDecoder()
     avformat_close_input(&FFormat);
 }
 
-void TMediaDecoder::Open(const std::string& demuxer, const TPictureBudget& budget)
+void TMediaDecoder::Open(const std::string& demuxer)
 {
     FFormat = avformat_alloc_context();
     if (!FFormat) throw std::bad_alloc();
@@ -53,12 +61,6 @@ void TMediaDecoder::Open(const std::string& demuxer, const TPictureBudget& budge
     }
     const AVStream* picture = FFormat->streams[FPicture.Index];
     FFrames = picture->duration > 0 ? picture->duration : picture->nb_frames;
-    // Before the decoder opens: Bink's sets up its tables for the whole picture then.
-    if (!FitsBudget(*picture->codecpar, budget)) {
-        FTooLarge = std::string("Bild zu groß zum ") + budget.Work + " (" + std::to_string(picture->codecpar->width) +
-                    " × " + std::to_string(picture->codecpar->height) + ")";
-        return;
-    }
     OpenDecoder(FPicture);
     if (FSound.Index >= 0) OpenDecoder(FSound);
 }

@@ -15,9 +15,9 @@
 
 class TMediaDecoder {
 public:
-    // Pictures whose decoding and the caller's work with them would take
-    // more than budget are not decoded. Throws TDecodeError when the bytes
-    // are no Bink or Smacker video.
+    // A video whose decoding and the caller's work with its pictures would
+    // take more than budget is not decoded. Throws TDecodeError when the
+    // bytes are no Bink or Smacker video.
     TMediaDecoder(const TVideoBytes& video, const TPictureBudget& budget);
     ~TMediaDecoder();
     TMediaDecoder(const TMediaDecoder&) = delete;
@@ -46,7 +46,7 @@ private:
         int Index = -1;
         TCodecPtr Codec;
     };
-    void Open(const std::string& demuxer, const TPictureBudget& budget);
+    void Open(const std::string& demuxer);
     void OpenDecoder(TStreamDecoder& stream);
     // Hands packet (nullptr: the end) to stream's decoder and its frames to
     // sink; returns FFmpeg's error or 0.
@@ -59,7 +59,7 @@ private:
     TStreamDecoder FPicture, FSound;
     TFramePtr FFrame;
     bool FNoDecoder = false;
-    std::string FTooLarge; // why the picture is not decoded: "Bild zu groß zum …"
+    std::string FTooLarge; // why the video is not decoded: "Bild zu groß zum …"
     std::string FOpenError; // why the video's header or decoders cannot be opened
     int64_t FFrames = 0;
     int64_t FDecoded = 0;

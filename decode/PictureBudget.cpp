@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
-extern "C" {
-#include <libavutil/intreadwrite.h>
-}
-
 namespace {
 // Beside the program and FFmpeg's libraries, within 64 MiB in all.
 constexpr int64_t DecodeLimit = 32 << 20;
-// Bink's extradata flag for a fourth plane, alpha.
+// Bink's header flag for a fourth plane, alpha.
 constexpr uint32_t BinkAlpha = 0x00100000;
+
+bool IsBink(const TVideoHeader& header) { return header.Format == "bink"; }
 
 // A frame's bytes as FFmpeg allocates it: rows padded for its vector code.
 int64_t FrameBytes(int64_t width, int64_t height, double bytesPerPixel)
@@ -20,34 +18,48 @@ int64_t FrameBytes(int64_t width, int64_t height, double bytesPerPixel)
 
 // Bytes a pixel of the decoded frames: Bink yuv420p, with alpha yuva420p;
 // Smacker palette indices.
-double PixelBytes(const AVCodecParameters& parameters)
+double PixelBytes(const TVideoHeader& header)
 {
-    if (parameters.codec_id != AV_CODEC_ID_BINKVIDEO) return 1;
-    const bool alpha = parameters.extradata_size >= 4 && (AV_RL32(parameters.extradata) & BinkAlpha);
-    return alpha ? 2.5 : 1.5;
+    if (!IsBink(header)) return 1;
+    return header.Flags & BinkAlpha ? 2.5 : 1.5;
 }
 
-// The bytes the decoder holds for pictures of parameters' size.
-int64_t DecoderBytes(const AVCodecParameters& parameters)
+// The bytes the decoder holds for pictures of the header's size.
+int64_t DecoderBytes(const TVideoHeader& header)
 {
-    const int64_t width = parameters.width, height = parameters.height;
-    const int64_t frame = FrameBytes(width, height, PixelBytes(parameters));
-    if (parameters.codec_id != AV_CODEC_ID_BINKVIDEO) return frame; // one picture, drawn over
+    const int64_t width = header.Width, height = header.Height;
+    const int64_t frame = FrameBytes(width, height, PixelBytes(header));
+    if (!IsBink(header)) return frame; // one picture, drawn over
     // The frame being drawn and the one before, which it copies blocks from.
     const int64_t blocks = ((width + 7) / 8) * ((height + 7) / 8);
     return 2 * frame + 10 * 64 * blocks;
 }
+
+// The decoder and the work together.
+int64_t PictureBytes(const TVideoHeader& header, const TPictureBudget& budget)
+{
+    const int64_t decoder = DecoderBytes(header);
+    const int64_t work = (int64_t)(budget.BytesPerPixel * header.Width * header.Height);
+    // Work after decoding holds one decoded frame and its own memory.
+    const int64_t frame = FrameBytes(header.Width, header.Height, PixelBytes(header));
+    return budget.AfterDecoding ? std::max(decoder, frame + work) : decoder + work;
+}
+
+// The demuxer's index: an entry of 24 bytes a frame, and for Smacker each
+// frame's size and flags besides.
+int64_t IndexBytes(const TVideoHeader& header) { return (int64_t)header.Frames * (IsBink(header) ? 24 : 29); }
 } // namespace
 
 const TPictureBudget CheckBudget = {"Dekodieren", DecodeLimit, 0, false};
 const TPictureBudget FirstFrameBudget = {"Dekodieren", DecodeLimit, 6, true};
 
-bool FitsBudget(const AVCodecParameters& parameters, const TPictureBudget& budget)
+std::string BeyondBudget(const TVideoHeader& header, const TPictureBudget& budget)
 {
-    const int64_t decoder = DecoderBytes(parameters);
-    const int64_t work = (int64_t)(budget.BytesPerPixel * parameters.width * parameters.height);
-    // Work after decoding holds one decoded frame and its own memory.
-    const int64_t frame = FrameBytes(parameters.width, parameters.height, PixelBytes(parameters));
-    const int64_t bytes = budget.AfterDecoding ? std::max(decoder, frame + work) : decoder + work;
-    return bytes <= budget.Limit;
+    const int64_t picture = PictureBytes(header, budget);
+    if (picture > budget.Limit)
+        return std::string("Bild zu groß zum ") + budget.Work + " (" + std::to_string(header.Width) + " × " +
+               std::to_string(header.Height) + ")";
+    if (picture + IndexBytes(header) > budget.Limit)
+        return std::string("zu viele Frames zum ") + budget.Work + " (" + std::to_string(header.Frames) + ")";
+    return {};
 }

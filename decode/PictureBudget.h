@@ -1,20 +1,22 @@
 #pragma once
-// The memory decoding may take for a video's pictures. A header may declare
-// a picture of 7680 × 4800, and FFmpeg's Bink decoder sets up its tables for
-// the whole picture when it opens: such a picture is not decoded at all when
-// the estimate says it would take more than its budget, so that no input,
-// however large a picture it claims, costs more than the program, FFmpeg's
-// libraries (about 30 MiB of them) and the budget.
-#include "FFmpegPointers.h"
+// The memory decoding may take for a video. A header may declare a picture
+// of 7680 × 4800, and FFmpeg's Bink decoder sets up its tables for the whole
+// picture when it opens; it may declare millions of frames, and FFmpeg's
+// demuxers index each one when they open. Such a video is not decoded at
+// all when the estimate from its header says it would take more than the
+// budget, so that no input costs more than the program, FFmpeg's libraries
+// (about 30 MiB of them) and the budget.
+#include "VideoHeader.h"
 
 #include <cstdint>
+#include <string>
 
 // What a piece of work does with the pictures beside decoding them.
 struct TPictureBudget {
-    const char* Work;      // "Dekodieren", as the verdict names it
-    int64_t Limit;         // bytes for the decoder and the work together
-    double BytesPerPixel;  // the work's own memory per pixel of the picture
-    bool AfterDecoding;    // the work starts once the decoder is closed
+    const char* Work;     // "Dekodieren", as the verdict names it
+    int64_t Limit;        // bytes for the decoder and the work together
+    double BytesPerPixel; // the work's own memory per pixel of the picture
+    bool AfterDecoding;   // the work starts once the decoder is closed
 };
 
 // Checking every frame, and the first frame as a picture in true colours
@@ -24,7 +26,10 @@ struct TPictureBudget {
 extern const TPictureBudget CheckBudget;
 extern const TPictureBudget FirstFrameBudget;
 
-// Whether decoding parameters' pictures and doing work with them fits the
-// budget, by what the decoder holds for pictures of their size: the frames
-// it keeps, and for Bink its ten value tables of 64 bytes an 8×8 block.
-bool FitsBudget(const AVCodecParameters& parameters, const TPictureBudget& budget);
+// Why decoding the video header describes and doing work with its pictures
+// would take more than the budget: "Bild zu groß zum Dekodieren (7680 ×
+// 4800)", by what the decoder holds for pictures of its size (the frames it
+// keeps, and for Bink ten value tables of 64 bytes an 8×8 block), or "zu
+// viele Frames zum Dekodieren (4000000)", by the demuxer's index on top.
+// Empty when it fits.
+std::string BeyondBudget(const TVideoHeader& header, const TPictureBudget& budget);

@@ -186,37 +186,47 @@ TEST_F(DecodeTest, Mp4HoldsEveryFrameOfItsSourceInTime)
     }
 }
 
-// Memory has a budget: a picture too large to decode within it is judged
-// without decoding and nothing is written of it, while the largest ordinary
-// sizes still decode, and one too large to convert is still checked.
-TEST_F(DecodeTest, PicturesBeyondTheMemoryBudget)
+// Memory has a budget: a video too large to decode within it (its picture,
+// or its frames with their index) is judged without decoding and nothing is
+// written of it, while the largest ordinary sizes still decode, and one too
+// large to convert is still checked.
+TEST_F(DecodeTest, VideosBeyondTheMemoryBudget)
 {
+    TBinkSpec long1080;
+    long1080.Frames = 1000000;
+    long1080.FrameBytes = 8;
+    long1080.Width = 1920;
+    long1080.Height = 1080;
     const std::string container = Dir.Write(
         "game.dat", Concat({Padded(EncodeBink(BinkTestMovie(1920, 1088, 1, 3, 'i'))),
                             Padded(EncodeSmacker(SmackerTestMovie(2560, 1600, 1, 4))), Padded(LargestBink()),
-                            Padded(LargestSmacker())}));
+                            Padded(LargestSmacker()), Padded(MakeBink(long1080))}));
     struct TExpected {
         QJsonValue Playable;
         bool Thumbnail, Converted;
+        std::string Error;
     };
-    const TExpected expected[] = {{true, true, true}, {true, true, false}, {{}, false, false}, {{}, false, false}};
+    const std::string tooLarge = "Bild zu groß zum Dekodieren (7680 × 4800)";
+    const TExpected expected[] = {{true, true, true, ""},
+                                  {true, true, false, ""},
+                                  {{}, false, false, tooLarge},
+                                  {{}, false, false, tooLarge},
+                                  {{}, false, false, "zu viele Frames zum Dekodieren (1000000)"}};
     const QJsonArray videos =
         JsonVideos("--exact --verify --thumbnails --convert mp4 --output-dir " + Out + " " + container);
-    ASSERT_EQ(videos.size(), 4);
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(videos.size(), 5);
+    for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         const QJsonObject v = videos[i].toObject();
         EXPECT_EQ(v["playable"], expected[i].Playable);
         EXPECT_EQ(v["thumbnail"].isString(), expected[i].Thumbnail);
         EXPECT_EQ(v["converted"].isString(), expected[i].Converted);
-        if (expected[i].Playable.isNull()) {
-            EXPECT_EQ(v["decode_error"].toString().toStdString(), "Bild zu groß zum Dekodieren (7680 × 4800)");
-        }
+        EXPECT_EQ(v["decode_error"].toString().toStdString(), expected[i].Error);
     }
     EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track001.bik", "Track001.mp4", "Track001.png", "Track002.png",
-                                                      "Track002.smk", "Track003.bik", "Track004.smk"}));
+                                                      "Track002.smk", "Track003.bik", "Track004.smk", "Track005.bik"}));
     const TShellResult list = Shell(Cli("--exact --list --verify " + container) + " 2>/dev/null");
-    EXPECT_NE(list.Out.find("nicht geprüft: Bild zu groß zum Dekodieren (7680 × 4800)"), std::string::npos) << list.Out;
+    EXPECT_NE(list.Out.find("nicht geprüft: " + tooLarge), std::string::npos) << list.Out;
 }
 
 TEST_F(DecodeTest, NoFfmpegWithoutTheOptionsAndAClearErrorWithoutTheModule)
