@@ -19,10 +19,11 @@ TMediaDecoder::TMediaDecoder(const TVideoBytes& video, const TPictureBudget& bud
         FNoDecoder = true;
         return;
     }
-    if (!starts("BIK") && !starts("SMK")) throw TDecodeError("kein Bink- oder Smacker-Video");
+    const TVideoFormat* format = FormatAt(signature, sizeof signature);
+    if (!format) throw TDecodeError("kein Bink- oder Smacker-Video");
     // Judged by its header before FFmpeg sees it: its demuxer indexes every
     // frame when it opens, and the decoder sets up its picture.
-    const TVideoHeader header = FormatAt(signature, sizeof signature)->Check(video.Reader, video.Offset);
+    const TVideoHeader header = format->Check(video.Reader, video.Offset);
     FTooLarge = BeyondBudget(header, budget);
     if (FTooLarge.empty()) Open(starts("BIK") ? "bink" : "smk");
     else FFrames = header.Frames;
