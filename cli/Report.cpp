@@ -101,7 +101,7 @@ std::string EscapedBytes(const std::string& name)
 }
 
 // What decoding found: whether it plays (null where no decoder exists or
-// the picture is too large to decode), how far it decoded and why not
+// the video is too large to decode), how far it decoded and why not
 // further; the files written, or null.
 void AddFindings(nlohmann::json& video, const TDecodeFindings& findings)
 {
