@@ -8,6 +8,6 @@
 extern const char* const CheckHead; // "Prüfung"
 
 // "abspielbar (N von N Frames)", "beschädigt ab Frame K von N: reason",
-// "kein Decoder für Bink 2" or "nicht geprüft: Bild zu groß zum Dekodieren
-// (W × H)".
+// "kein Decoder für Bink 2" or "nicht geprüft: reason" ("Bild zu groß zum
+// Dekodieren (W × H)", "zu viele Frames zum Dekodieren (N)").
 std::string CheckText(const TDecodeCheck& check);

@@ -10,8 +10,8 @@
 bool IsConvertFormat(const std::string& name);
 
 // Writes the video to path in format. Where it does not play to its end
-// (or has no decoder, or its picture is too large to convert within the
-// format's memory budget), nothing is left at path and the check says why.
+// (or has no decoder, or is too large to convert within the format's memory
+// budget), nothing is left at path and the check says why.
 // Throws TDecodeError when path cannot be written or the bytes are no Bink
 // or Smacker video, TDecodeStopped when progress says stop; path is
 // removed then too.

@@ -8,7 +8,7 @@ enum class TDecodeVerdict {
     Playable,  // every frame decoded
     Damaged,   // decoding failed at frame DecodedFrames + 1
     NoDecoder, // a format FFmpeg has no decoder for (Bink 2)
-    TooLarge,  // not decoded: the picture would take more memory than its budget
+    TooLarge,  // not decoded: its picture or its frames' index would take more memory than the budget
 };
 
 struct TDecodeCheck {

@@ -30,7 +30,7 @@ public:
     // the bytes cannot be read.
     TDecodeCheck Run(const TFrameSink& onPicture, const TFrameSink& onSound, const TDecodeProgress& progress);
 
-    // Whether Run will decode: a decoder exists, the picture fits the budget,
+    // Whether Run will decode: a decoder exists, the video fits the budget,
     // and the header and the decoders open.
     bool Ready() const { return !FNoDecoder && FTooLarge.empty() && FOpenError.empty(); }
     // The opened decoders, for those who turn the frames into something
