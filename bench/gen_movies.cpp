@@ -5,7 +5,7 @@
 // decoder instead: a Bink video of a million frames (many.bik), Smacker and
 // Bink videos of the largest picture, 7680 × 4800 (large.smk, large.bik).
 //
-//   gen_movies FOLDER [COUNT=3] [WIDTH=640] [HEIGHT=480] [FRAMES=100]
+//   gen_movies FOLDER [COUNT=3] [WIDTH=640] [HEIGHT=480] [FRAMES=100]   (sizes: multiples of 16)
 //   gen_movies --hostile FOLDER
 #include "BinkEncoder.h"
 #include "BinkMaker.h"
@@ -59,6 +59,11 @@ int main(int argc, char** argv)
     const int width = argc > 3 ? std::atoi(argv[3]) : 640;
     const int height = argc > 4 ? std::atoi(argv[4]) : 480;
     const int frames = argc > 5 ? std::atoi(argv[5]) : 100;
+    // The Bink test movie lays its blocks on a grid of 16 (1920 × 1088, not 1080).
+    if (width <= 0 || height <= 0 || width % 16 || height % 16) {
+        std::fprintf(stderr, "WIDTH and HEIGHT must be multiples of 16\n");
+        return 2;
+    }
     for (int i = 1; i <= count; ++i) {
         TSmackerMovie smacker = SmackerTestMovie(width, height, frames, (uint32_t)i, true);
         smacker.Version = '4';
