@@ -18,7 +18,7 @@ TPartReader::TPartReader(const TSource& source, const std::vector<std::string>& 
                          int64_t end, size_t windowSize, TPrewrites* prewrites)
     : FSource(source), FSignatures(signatures), FPosition(begin), FEnd(end), FWindowSize(windowSize),
       FFeedWindowSize(prewrites ? prewrites->WindowSize() : windowSize), FOverlap(Longest(signatures) - 1),
-      FBuffer(new uint8_t[std::max(FWindowSize, FFeedWindowSize) + FOverlap])
+      FBuffer(new uint8_t[windowSize + FOverlap]), FBufferSize(windowSize + FOverlap)
 {
     if (prewrites) FFeed.emplace(*prewrites);
 }
@@ -32,6 +32,10 @@ bool TPartReader::Step(std::vector<TCandidate>& found)
 {
     if (FPosition >= FEnd) return false;
     const size_t window = FFeed && FFeed->Feeding() ? FFeedWindowSize : FWindowSize;
+    if (window + FOverlap > FBufferSize) { // a part with no video never takes the larger buffer
+        FBufferSize = window + FOverlap;
+        FBuffer.reset(new uint8_t[FBufferSize]);
+    }
     const int64_t limit = std::min(FEnd, FPosition + (int64_t)window); // candidates begin before it
     const size_t count = (size_t)(std::min(FSource.Size(), limit + (int64_t)FOverlap) - FPosition);
     FSource.Read(FPosition, FBuffer.get(), count);
