@@ -16,9 +16,9 @@ struct TExtractOptions {
     bool Exact = false;       // the header's cut instead of the window's
     std::string OutputFolder; // ends in '/'; empty: list only, write nothing
     // Bytes per read of the search, each searching thread in a buffer of its
-    // own. Reads that fit the core's cache beat larger ones (measured: 256
-    // KiB take a third more time than 64 KiB on a 512 KiB cache).
-    size_t ReadSize = 64 * 1024;
+    // own (measured on 512 MiB with no video, medians of 11 runs on 2 cores:
+    // 256 KiB 69 ms, 64 KiB 78 ms, 128 and 512 KiB 72 and 73 ms).
+    size_t ReadSize = 256 * 1024;
     // Bytes per read of the search while it writes a Track file it began
     // (see TPrewrites): each write costs the file system a fixed amount
     // besides its bytes (measured on a full run of 512 MiB: 64 KiB took

@@ -17,8 +17,7 @@ size_t Longest(const std::vector<std::string>& signatures)
 TPartReader::TPartReader(const TSource& source, const std::vector<std::string>& signatures, int64_t begin,
                          int64_t end, size_t windowSize, TPrewrites* prewrites)
     : FSource(source), FSignatures(signatures), FPosition(begin), FEnd(end), FWindowSize(windowSize),
-      FFeedWindowSize(prewrites ? prewrites->WindowSize() : windowSize), FOverlap(Longest(signatures) - 1),
-      FBuffer(new uint8_t[windowSize + FOverlap]), FBufferSize(windowSize + FOverlap)
+      FFeedWindowSize(prewrites ? prewrites->WindowSize() : windowSize), FOverlap(Longest(signatures) - 1)
 {
     if (prewrites) FFeed.emplace(*prewrites);
 }
@@ -32,12 +31,14 @@ bool TPartReader::Step(std::vector<TCandidate>& found)
 {
     if (FPosition >= FEnd) return false;
     const size_t window = FFeed && FFeed->Feeding() ? FFeedWindowSize : FWindowSize;
-    if (window + FOverlap > FBufferSize) { // a part with no video never takes the larger buffer
-        FBufferSize = window + FOverlap;
-        FBuffer.reset(new uint8_t[FBufferSize]);
-    }
     const int64_t limit = std::min(FEnd, FPosition + (int64_t)window); // candidates begin before it
     const size_t count = (size_t)(std::min(FSource.Size(), limit + (int64_t)FOverlap) - FPosition);
+    if (count > FBufferSize) {
+        // Made as large as a window needs: a small file, or a part with no
+        // video, never takes the larger buffers.
+        FBufferSize = count;
+        FBuffer.reset(new uint8_t[FBufferSize]);
+    }
     FSource.Read(FPosition, FBuffer.get(), count);
     const size_t first = found.size();
     for (size_t s = 0; s < FSignatures.size(); ++s) {

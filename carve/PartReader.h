@@ -41,6 +41,6 @@ private:
     size_t FWindowSize, FFeedWindowSize;
     size_t FOverlap; // the longest signature less one byte
     std::unique_ptr<uint8_t[]> FBuffer; // not zeroed: every byte searched was read
-    size_t FBufferSize;
+    size_t FBufferSize = 0;
     std::optional<TPrewriteFeed> FFeed;
 };
