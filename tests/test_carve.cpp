@@ -318,7 +318,9 @@ TEST_F(CarveTest, AnEndedRunLeavesNoPartialTrack)
 // passes over (another version) are written for nothing, so that a file
 // full of them must soon stop the search beginning more: 256 videos in 16
 // MiB with 255 such signatures between each two would otherwise write 2 KiB
-// for each of these, 130 MiB more than the videos.
+// for each of these, 130 MiB more than the videos. A part searched ahead
+// may still begin as many as the open-file limit allows (at most 4096, 8
+// MiB here) before the cut reaches it.
 TEST_F(CarveTest, SignaturesTheCutPassesOverCostLittleWriting)
 {
     const int size = 16 << 20, video = 64 << 10;
@@ -335,7 +337,7 @@ TEST_F(CarveTest, SignaturesTheCutPassesOverCostLittleWriting)
     const long long before = written();
     EXPECT_EQ(Run(file, false, false, 64 << 10), "");
     EXPECT_EQ(Entries(Out).size(), size_t(size / video));
-    EXPECT_LT(written() - before, size + size / 2);
+    EXPECT_LT(written() - before, 2 * size);
 }
 
 // Positions beyond 2 GiB and 4 GiB, in a sparse file: a signature across
