@@ -4,6 +4,7 @@
 
 #include "HexEditor.h"
 #include "TrackName.h"
+#include "VideoList.h"
 
 #include <QLineEdit>
 
@@ -199,6 +200,9 @@ TEST_F(ScanTest, OutputThatCannotBeWrittenEndsTheRunAfterTakingTheNumber)
     std::filesystem::create_directory(Dir.File("first"));
     Form->OutputFolder = Dir.File("first") + "/";
     RunOn(path); // the working copy is open from here on
+    // The list's pictures are decoded from the Track files on a worker.
+    const auto proved = [&] { AwaitWhile([&] { return Form->VideoList->Proving(); }); };
+    proved();
     const int openFiles = OpenFileCount();
     // A folder standing where Track001.bik goes cannot be written, not even by root.
     std::filesystem::create_directories(Out + "/Track001.bik");
@@ -216,6 +220,7 @@ TEST_F(ScanTest, OutputThatCannotBeWrittenEndsTheRunAfterTakingTheNumber)
         EXPECT_EQ(Boxes[0].Text, c.Message);
         EXPECT_EQ(Form->TrackNumber, 2);
         EXPECT_EQ(Tracks(), std::vector<std::string>{"Track001.bik"}); // the folder; nothing more
+        proved();
         EXPECT_EQ(OpenFileCount(), openFiles); // the chosen file was closed on the way out
     }
 }

@@ -15,16 +15,6 @@
 #include <QTableWidget>
 
 namespace {
-// Delivers what is posted, then waits while busy says so: a generous bound
-// for a loaded machine, no timing.
-void AwaitWhile(const std::function<bool()>& busy)
-{
-    QCoreApplication::processEvents();
-    for (QDeadlineTimer deadline(120000); busy() && !deadline.hasExpired();)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_FALSE(busy()) << "still busy after two minutes";
-}
-
 QStringList Column(const QTableWidget& table, const QString& head)
 {
     QStringList cells;

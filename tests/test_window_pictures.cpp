@@ -14,14 +14,6 @@
 #include <QPushButton>
 
 namespace {
-// Waits while busy says so: a generous bound for a loaded machine, no timing.
-void AwaitWhile(const std::function<bool()>& busy)
-{
-    for (QDeadlineTimer deadline(120000); busy() && !deadline.hasExpired();)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_FALSE(busy()) << "still busy after two minutes";
-}
-
 int Column(const QTreeWidget& list, const QString& head)
 {
     for (int c = 0; c < list.columnCount(); ++c)

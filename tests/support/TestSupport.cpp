@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -168,4 +169,12 @@ FileSizeLimit::~FileSizeLimit()
     r.rlim_cur = FOldLimit;
     setrlimit(RLIMIT_FSIZE, &r);
     std::signal(SIGXFSZ, FHandler);
+}
+
+void AwaitWhile(const std::function<bool()>& busy)
+{
+    QCoreApplication::processEvents();
+    for (QDeadlineTimer deadline(120000); busy() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(busy()) << "still busy after two minutes";
 }

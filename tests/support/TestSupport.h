@@ -107,3 +107,7 @@ TRecordingCanvas& Recorder(THexEditor& editor);
 std::unique_ptr<THexEditor> EditorWith(const TempDir& dir, const Bytes& data, int width = 800, int height = 400);
 // Every byte of the editor's document.
 Bytes DocumentBytes(THexEditor& editor);
+
+// Delivers what is posted, then waits while busy says so: a generous bound
+// for a loaded machine, no timing.
+void AwaitWhile(const std::function<bool()>& busy);
