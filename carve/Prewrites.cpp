@@ -33,7 +33,11 @@ size_t MostOpen()
     return limit.rlim_cur > 128 ? (size_t)std::min<rlim_t>((limit.rlim_cur - 64) / 2, 4096) : 0;
 }
 
-void Close(TPrewrites::TFile& file);
+void Close(TPrewrites::TFile& file)
+{
+    std::lock_guard<std::mutex> lock(file.Mutex);
+    file.Writer.reset();
+}
 } // namespace
 
 TPrewrites::TPrewrites(std::string folder, std::function<int64_t(int64_t, int64_t)> end, size_t windowSize)
@@ -96,14 +100,6 @@ void TPrewrites::Drop()
     for (const auto& f : FFiles) Close(*f.second);
     FFiles.clear();
 }
-
-namespace {
-void Close(TPrewrites::TFile& file)
-{
-    std::lock_guard<std::mutex> lock(file.Mutex);
-    file.Writer.reset();
-}
-} // namespace
 
 void TPrewriteFeed::Feed(TPrewrites::TFile& file, const uint8_t* data, size_t count)
 {
