@@ -7,6 +7,7 @@ public:
     const char* Name() const override { return "bink"; }
     const std::vector<std::string>& Signatures() const override;
     const char* Extension() const override { return ".bik"; }
+    const char* Demuxer() const override { return "bink"; }
     TVideoHeader Check(const TByteReader& source, int64_t offset,
                        THeaderDetail detail = THeaderDetail::Verdict) const override;
 };

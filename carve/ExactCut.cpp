@@ -5,6 +5,7 @@
 #include "Source.h"
 #include "VideoFormat.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -63,15 +64,21 @@ void ExactCut(TCandidates& candidates, const TSource& source, TCarver& carver, c
     const std::vector<const TVideoFormat*>& formats = Table().Formats;
     const TPumpedSource checked(source, pump);
     int64_t from = 0;
+    int64_t end = 0; // of the last video cut
     for (TCandidate c; candidates.Next(from, c);) {
         const TVideoFormat& format = *formats[(size_t)c.Signature];
-        const TVideoHeader header = format.Check(checked, c.Offset);
+        from = c.Offset + 1;
+        // A signature inside the last video, or one whose video would begin
+        // inside it or before the file, marks no video of its own.
+        const int64_t start = c.Offset - format.SignatureOffset();
+        if (start < end) continue;
+        const TVideoHeader header = format.Check(checked, start);
         if (!header.Valid) {
-            carver.Skip(c.Offset, header);
-            from = c.Offset + 1;
+            carver.Skip(start, header);
             continue;
         }
-        carver.Cut(c.Offset, c.Offset + header.DeclaredSize, header, format.Extension());
-        from = c.Offset + header.DeclaredSize;
+        carver.Cut(start, start + header.DeclaredSize, header, format.Extension());
+        end = start + header.DeclaredSize;
+        from = std::max(from, end);
     }
 }

@@ -9,6 +9,7 @@ public:
     const char* Name() const override { return "smacker"; }
     const std::vector<std::string>& Signatures() const override;
     const char* Extension() const override { return ".smk"; }
+    const char* Demuxer() const override { return "smk"; }
     TVideoHeader Check(const TByteReader& source, int64_t offset,
                        THeaderDetail detail = THeaderDetail::Verdict) const override;
 };

@@ -29,8 +29,11 @@ std::string ExactFormatsText()
 
 const TVideoFormat* FormatAt(const uint8_t* bytes, size_t count)
 {
-    for (const TVideoFormat* format : ExactFormats())
+    for (const TVideoFormat* format : ExactFormats()) {
+        const size_t at = (size_t)format->SignatureOffset();
         for (const std::string& signature : format->Signatures())
-            if (signature.size() <= count && std::memcmp(bytes, signature.data(), signature.size()) == 0) return format;
+            if (at + signature.size() <= count && std::memcmp(bytes + at, signature.data(), signature.size()) == 0)
+                return format;
+    }
     return nullptr;
 }

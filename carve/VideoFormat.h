@@ -17,10 +17,16 @@ public:
     virtual ~TVideoFormat() = default;
     // "bink", "smacker": the format's name in reports.
     virtual const char* Name() const = 0;
-    // The byte strings that begin a candidate.
+    // The byte strings that mark a candidate, SignatureOffset() bytes into
+    // the video (0: they begin it). A signature and its offset fit in
+    // SignatureSpan bytes.
     virtual const std::vector<std::string>& Signatures() const = 0;
+    virtual int SignatureOffset() const { return 0; }
     // Of its Track files, with the dot.
     virtual const char* Extension() const = 0;
+    // The FFmpeg demuxer that reads it ("bink", "smk"): decoding opens a
+    // video with it and probes nothing.
+    virtual const char* Demuxer() const = 0;
     // Reads and judges the header at offset, with its fields for display
     // when asked; never throws for bad contents, only for a failed read.
     virtual TVideoHeader Check(const TByteReader& source, int64_t offset,
@@ -34,6 +40,9 @@ const std::vector<const TVideoFormat*>& ExactFormats();
 // "Bink (BIK, KB2), Smacker (SMK2, SMK4)".
 std::string ExactFormatsText();
 
-// The format one of whose signatures begins bytes (count of them readable,
-// 4 are enough for every signature), or nullptr.
+// Bytes from a video's start that hold any format's signature.
+constexpr size_t SignatureSpan = 32;
+
+// The format one of whose signatures marks a video beginning at bytes (count
+// of them readable, SignatureSpan are enough for every format), or nullptr.
 const TVideoFormat* FormatAt(const uint8_t* bytes, size_t count);

@@ -3,6 +3,7 @@
 #include "ByteReader.h"
 #include "VideoFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -12,8 +13,8 @@ constexpr const char* NoBink2Decoder = "kein Decoder für Bink 2";
 TMediaDecoder::TMediaDecoder(const TVideoBytes& video, const TPictureBudget& budget)
     : FInput(video), FFrame(NewFrame())
 {
-    uint8_t signature[4] = {};
-    if (video.Length >= 4) video.Reader.Read(video.Offset, signature, sizeof signature);
+    uint8_t signature[SignatureSpan] = {};
+    video.Reader.Read(video.Offset, signature, (size_t)std::min<int64_t>(video.Length, sizeof signature));
     const auto starts = [&](const char* text) { return std::memcmp(signature, text, 3) == 0; };
     if (starts("KB2")) {
         FNoDecoder = true;
@@ -25,7 +26,7 @@ TMediaDecoder::TMediaDecoder(const TVideoBytes& video, const TPictureBudget& bud
     // frame when it opens, and the decoder sets up its picture.
     const TVideoHeader header = format->Check(video.Reader, video.Offset);
     FTooLarge = BeyondBudget(header, budget);
-    if (FTooLarge.empty()) Open(starts("BIK") ? "bink" : "smk");
+    if (FTooLarge.empty()) Open(format->Demuxer());
     else FFrames = header.Frames;
 }
 
