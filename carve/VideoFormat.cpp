@@ -1,28 +1,54 @@
 #include "VideoFormat.h"
 
 #include "BinkFormat.h"
+#include "FilmFormat.h"
+#include "FlicFormat.h"
+#include "HeaderFields.h"
+#include "MpegPsFormat.h"
+#include "RoqFormat.h"
 #include "SmackerFormat.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+
+std::string TVideoFormat::Title() const
+{
+    std::string title = Name();
+    title[0] = (char)std::toupper((unsigned char)title[0]);
+    return title;
+}
 
 const std::vector<const TVideoFormat*>& ExactFormats()
 {
     static const TBinkFormat bink;
     static const TSmackerFormat smacker;
-    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker};
+    static const TMpegPsFormat mpegPs;
+    static const TRoqFormat roq;
+    static const TFilmFormat film;
+    static const TFlicFormat flic;
+    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &mpegPs, &roq, &film, &flic};
     return formats;
 }
+
+namespace {
+// A signature as its text where it is printable, else as its bytes in hex.
+std::string SignatureForReading(const std::string& signature)
+{
+    const bool printable = std::all_of(signature.begin(), signature.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    return printable ? signature : HexBytesText((const uint8_t*)signature.data(), (int64_t)signature.size());
+}
+} // namespace
 
 std::string ExactFormatsText()
 {
     std::string text;
     for (const TVideoFormat* format : ExactFormats()) {
-        std::string name = format->Name();
-        name[0] = (char)std::toupper((unsigned char)name[0]);
         std::string signatures;
-        for (const std::string& signature : format->Signatures()) signatures += (signatures.empty() ? "" : ", ") + signature;
-        text += (text.empty() ? "" : ", ") + name + " (" + signatures + ")";
+        for (const std::string& signature : format->Signatures())
+            signatures += (signatures.empty() ? "" : ", ") + SignatureForReading(signature);
+        if (format->SignatureOffset() > 0) signatures += " bei Byte " + std::to_string(format->SignatureOffset());
+        text += (text.empty() ? "" : ", ") + format->Title() + " (" + signatures + ")";
     }
     return text;
 }
