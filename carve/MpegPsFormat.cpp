@@ -148,8 +148,9 @@ TWalk Walk(const TByteReader& source, int64_t offset, const TPack& first)
         if (code == PackCode) {
             const size_t readable = (size_t)std::min<int64_t>(LargestPack, reader.End() - at);
             const TPack pack = ReadPack(reader.Bytes(at, readable), readable);
-            // A pack of the other kind, or one whose clock goes back, begins another stream.
-            if (pack.Size == 0 || pack.Mpeg2 != first.Mpeg2 || pack.Clock < clock) break;
+            // A pack of the other kind, or one whose clock does not rise (it must,
+            // as its bytes arrive later), begins another stream.
+            if (pack.Size == 0 || pack.Mpeg2 != first.Mpeg2 || pack.Clock <= clock) break;
             clock = pack.Clock;
             at += (int64_t)pack.Size;
             continue;
