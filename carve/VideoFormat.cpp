@@ -7,6 +7,7 @@
 #include "MpegPsFormat.h"
 #include "RoqFormat.h"
 #include "SmackerFormat.h"
+#include "UsmFormat.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,7 +28,8 @@ const std::vector<const TVideoFormat*>& ExactFormats()
     static const TRoqFormat roq;
     static const TFilmFormat film;
     static const TFlicFormat flic;
-    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &mpegPs, &roq, &film, &flic};
+    static const TUsmFormat usm;
+    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &mpegPs, &roq, &film, &flic, &usm};
     return formats;
 }
 

@@ -4,6 +4,7 @@
 #include "FfmpegWriter.h"
 #include "FlicEncoder.h"
 #include "SmackerEncoder.h"
+#include "UsmWriter.h"
 
 namespace {
 TTestVideo Bink(uint32_t seed)
@@ -41,11 +42,16 @@ TTestVideo Flic(uint32_t seed)
 {
     return {"flic", EncodeFlic(FlicTestMovie(32, 32, 3, seed)), 3, 32, 32};
 }
+
+TTestVideo Usm(uint32_t seed)
+{
+    return {"usm", EncodeUsm(UsmTestVideo(64, 48, 5, seed)), 5, 64, 48};
+}
 } // namespace
 
 std::vector<TTestVideo> EveryFormatTestVideo(uint32_t seed)
 {
     std::vector<TTestVideo> videos;
-    for (auto* make : {Bink, Smacker, MpegPs, Roq, Film, Flic}) videos.push_back(make(seed));
+    for (auto* make : {Bink, Smacker, MpegPs, Roq, Film, Flic, Usm}) videos.push_back(make(seed));
     return videos;
 }
