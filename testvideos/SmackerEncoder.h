@@ -4,7 +4,8 @@
 // is coded as skip (as in the frame before), fill (one colour), mono (two
 // colours) or full (every pixel), through trees built for the whole video;
 // each frame whose palette differs from the one before carries a full palette.
-// One track of uncompressed PCM audio is optional.
+// One track of audio is optional: uncompressed PCM, or packed sound of one
+// repeated sample.
 //
 // Decoders draw whole 4×4 blocks only: pixels right of the last whole block
 // column and below the last whole block row are not coded, and read as index
@@ -32,6 +33,12 @@ struct TSmackerMovie {
     int AudioChannels = 0; // 1 or 2
     int AudioBits = 16;    // 8 or 16
     std::vector<uint8_t> AudioPcm;
+    // Instead of AudioPcm, when nonzero: each frame's sound is one packet of
+    // Smacker's packed sound that unpacks to this many bytes of one repeated
+    // sample. Its trees have one leaf each and cost no bits a sample, so a
+    // few bytes stand for up to 16 MiB (FFmpeg's limit a packet): the sound
+    // of hostile videos.
+    uint32_t AudioUnpacked = 0;
 };
 
 // The video's bytes; throws std::invalid_argument on a movie it cannot code.
