@@ -443,3 +443,14 @@ TSmackerMovie SmackerTestMovie(int width, int height, int frames, uint32_t seed,
     }
     return movie;
 }
+
+TSmackerMovie SmackerSoundMovie(int frames, int rate, uint32_t packed, size_t raw)
+{
+    TSmackerMovie movie = SmackerTestMovie(32, 32, frames, 1);
+    movie.AudioRate = rate;
+    movie.AudioChannels = 1;
+    movie.AudioBits = 8;
+    movie.AudioUnpacked = packed;
+    movie.AudioPcm.assign(raw * frames, 0x80);
+    return movie;
+}

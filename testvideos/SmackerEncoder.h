@@ -11,6 +11,7 @@
 // column and below the last whole block row are not coded, and read as index
 // 0 from a decoder that starts from a cleared picture.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -50,3 +51,9 @@ std::vector<uint8_t> EncodeSmacker(const TSmackerMovie& movie);
 // changes colour every frame, and a palette that changes every third frame.
 // With audio: 16-bit stereo at 22050 Hz, as long as the pictures.
 TSmackerMovie SmackerTestMovie(int width, int height, int frames, uint32_t seed, bool withAudio = false);
+
+// A movie of 32 × 32 pictures, frames of them, with 8-bit mono sound at rate:
+// packed, each frame's unpacking to packed bytes (see AudioUnpacked), or else
+// raw bytes a frame, of silence. Hostile where the sound outlasts the
+// pictures by far.
+TSmackerMovie SmackerSoundMovie(int frames, int rate, uint32_t packed, size_t raw);

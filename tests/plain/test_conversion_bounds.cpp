@@ -25,17 +25,9 @@
 namespace fs = std::filesystem;
 
 namespace {
-// Smacker frames of 32 × 32 at 10 a second with 8-bit mono sound at rate:
-// packed, each frame's unpacking to packed bytes, or raw, pcm bytes a frame.
-Bytes SmackerSound(int frames, int rate, uint32_t packed, size_t pcm)
+Bytes SmackerSound(int frames, int rate, uint32_t packed, size_t raw)
 {
-    TSmackerMovie movie = SmackerTestMovie(32, 32, frames, 1);
-    movie.AudioRate = rate;
-    movie.AudioChannels = 1;
-    movie.AudioBits = 8;
-    movie.AudioUnpacked = packed;
-    movie.AudioPcm.assign(pcm * frames, 0x80);
-    return EncodeSmacker(movie);
+    return EncodeSmacker(SmackerSoundMovie(frames, rate, packed, raw));
 }
 
 // The same with each frame lasting milliseconds.
