@@ -74,9 +74,13 @@ constexpr double MaxFrameSeconds = 3600;
 // last: it bounds the work, the memory and the MP4's size from the header.
 constexpr double SoundAfterPictures = 10;
 constexpr double MaxSoundSeconds = 6 * 3600;
+// No sound is recorded faster; the resampler's filter grows with the ratio
+// it reduces a rate by (30 MiB and seconds of work a second of sound at
+// 16 MHz, the most a Smacker header gives).
+constexpr int MaxSoundRate = 192000;
 // Sound goes through the resampler and the queue in steps of at most this
-// many samples after resampling, however many a decoded frame holds (up to
-// 16 M): memory stays small, and a stop is heard between steps.
+// many samples before and after resampling, however many a decoded frame
+// holds (up to 16 M): memory stays small, and a stop is heard between steps.
 constexpr int SoundStep = 1 << 16;
 
 // "12,5 s": seconds as the verdicts give them.
@@ -88,12 +92,16 @@ std::string SecondsText(double seconds)
     return text;
 }
 
-// Why a video with frames of this duration is not converted, or empty.
-std::string FrameRateRefusal(AVRational frame)
+// Why the decoder's video is not converted, by its frames' duration and its
+// sound's rate, or empty.
+std::string RateRefusal(const TMediaDecoder& decoder)
 {
+    const AVRational frame = decoder.FrameDuration();
     if (frame.num <= 0 || frame.den <= 0) return "keine gültige Bildrate";
     if (av_q2d(frame) > MaxFrameSeconds)
         return "Bildrate zu klein (ein Frame je " + SecondsText(av_q2d(frame)) + ")";
+    if (decoder.Sound() && decoder.Sound()->sample_rate > MaxSoundRate)
+        return "Tonrate zu hoch (" + std::to_string(decoder.Sound()->sample_rate) + " Hz)";
     return {};
 }
 
@@ -157,7 +165,8 @@ public:
         const int channels = frame.ch_layout.nb_channels;
         const bool planar = av_sample_fmt_is_planar(format);
         const int sampleBytes = av_get_bytes_per_sample(format) * (planar ? 1 : channels);
-        const int step = (int)std::max<int64_t>(1, (int64_t)SoundStep * frame.sample_rate / FSoundCodec->sample_rate);
+        const int64_t rateStep = (int64_t)SoundStep * frame.sample_rate / FSoundCodec->sample_rate;
+        const int step = (int)std::clamp<int64_t>(rateStep, 1, SoundStep);
         std::vector<const uint8_t*> planes(planar ? channels : 1);
         for (int done = 0; done < frame.nb_samples; done += step) {
             for (size_t p = 0; p < planes.size(); ++p) planes[p] = frame.extended_data[p] + (ptrdiff_t)done * sampleBytes;
@@ -346,7 +355,7 @@ TDecodeCheck ConvertVideo(const TVideoBytes& video, const std::string& format, c
     if (!decoder.Ready()) return decoder.Run(nullptr, nullptr, nullptr);
     TDecodeCheck check;
     check.Frames = decoder.Frames();
-    std::string refusal = FrameRateRefusal(decoder.FrameDuration());
+    std::string refusal = RateRefusal(decoder);
     if (refusal.empty()) {
         try {
             TConverter converter(decoder, *target, path, [&] { decoder.ReportProgress(progress); });

@@ -11,9 +11,9 @@ bool IsConvertFormat(const std::string& name);
 
 // Writes the video to path in format. Where it does not play to its end
 // (or has no decoder, or is too large to convert within the format's memory
-// budget, or is not converted: sound far longer than its pictures, frames
-// of more than an hour, what the encoders refuse), nothing is left at path
-// and the check says why.
+// budget, or is not converted: sound far longer than its pictures or
+// faster than 192 kHz, frames of more than an hour, what the encoders
+// refuse), nothing is left at path and the check says why.
 // Throws TDecodeError when path cannot be written or the bytes are no video
 // of a known format, TDecodeStopped when progress says stop; path is
 // removed then too.

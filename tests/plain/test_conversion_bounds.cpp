@@ -1,8 +1,8 @@
 // Converting hostile videos: sound that unpacks to far more than its
-// pictures last, down to a rate of 1 Hz, and frames longer than MP4 holds
-// are not converted, with a verdict of their own, in bounded memory and with
-// nothing left behind, while the videos still check as playable; sound
-// within its bounds is converted in steps that a stop interrupts.
+// pictures last, at rates from 1 Hz to 16 MHz, and frames longer than MP4
+// holds are not converted, with a verdict of their own, in bounded memory
+// and with nothing left behind, while the videos still check as playable;
+// sound within its bounds is converted in steps that a stop interrupts.
 #include "BinkEncoder.h"
 #include "BinkMaker.h"
 #include "CheckText.h"
@@ -87,6 +87,8 @@ TEST(ConversionBoundsTest, HostileSoundAndFrameRatesAreRefusedInBoundedMemory)
          "nicht umgewandelt: Ton zu lang (mehr als 12,0 s zu 2,0 s Bild)", "abspielbar (20 von 20 Frames)"},
         {"20,000 sound bytes a frame at 1 Hz", SmackerSound(1, 1, 0, 20000),
          "nicht umgewandelt: Ton zu lang (mehr als 10,1 s zu 0,1 s Bild)", "abspielbar (1 von 1 Frames)"},
+        {"16 M samples a second", SmackerSound(20, 16777215, 1 << 24, 0),
+         "nicht umgewandelt: Tonrate zu hoch (16777215 Hz)", "abspielbar (20 von 20 Frames)"},
         {"25/2^31 frames a second", GlacialBink(),
          "nicht umgewandelt: Bildrate zu klein (ein Frame je 85899345,9 s)", "abspielbar (3 von 3 Frames)"},
         // 761 s of sound to a picture of 800 s: converted, a step at a time.
