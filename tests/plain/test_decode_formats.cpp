@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 // A format as a formats' file of carve/ would give it: its name, its
@@ -84,6 +85,9 @@ TEST(DecodeFormatsTest, EachFormatThroughItsDemuxer)
 {
     TempDir dir;
     const std::string roq = Ffmpeg(dir, "a.roq", "5 -c:v roq");
+    const std::string growing = dir.File("grows.vob");
+    Shell("cat " + Ffmpeg(dir, "small.vob", "25 -c:v mpeg2video -f vob") + " " +
+          Ffmpeg(dir, "large.vob", "25 -s 1728x1728 -frames:v 5 -c:v mpeg2video -f vob") + " >" + growing);
     const TGivenFormat roqFormat("roq", "roq", 32, 32);
     const TGivenFormat filmFormat("film", "film_cpk", 32, 32);
     const TGivenFormat mpegFormat("mpeg-ps", "mpeg");
@@ -94,25 +98,29 @@ TEST(DecodeFormatsTest, EachFormatThroughItsDemuxer)
         std::string File;
         const TVideoFormat* Format; // nullptr: the one its signature names
         std::string Checked;
+        int FirstWidth; // of its first frame; 0: none
         bool Converts;
     };
     const TCase cases[] = {
         // Ends its stream with EIO, lists no frames.
-        {"RoQ", roq, &roqFormat, "abspielbar (5 von 5 Frames)", true},
+        {"RoQ", roq, &roqFormat, "abspielbar (5 von 5 Frames)", 32, true},
         {"RoQ with sound",
          Ffmpeg(dir, "b.roq", "30 -f lavfi -i sine=r=22050 -t 1 -c:v roq -c:a roq_dpcm -ac 1"), &roqFormat,
-         "abspielbar (30 von 30 Frames)", true},
-        {"Sega FILM", Ffmpeg(dir, "c.cpk", "5 -c:v cinepak"), &filmFormat, "abspielbar (5 von 5 Frames)", true},
+         "abspielbar (30 von 30 Frames)", 32, true},
+        {"Sega FILM", Ffmpeg(dir, "c.cpk", "5 -c:v cinepak"), &filmFormat, "abspielbar (5 von 5 Frames)", 32, true},
         // Makes its streams as it reads.
         {"MPEG program stream", Ffmpeg(dir, "d.vob", "25 -c:v mpeg2video -f vob"), &mpegFormat,
-         "abspielbar (25 von 25 Frames)", true},
+         "abspielbar (25 von 25 Frames)", 32, true},
         {"a header of 65535 × 65535", roq, &hugeRoq, "nicht geprüft: Bild zu groß zum Dekodieren (65535 × 65535)",
-         false},
-        {"a stream larger than its header says", Ffmpeg(dir, "e.vob", "25 -s 2048x2048 -frames:v 1 -c:v mpeg2video -f vob"),
-         &mpegFormat, "nicht geprüft: Bild zu groß zum Dekodieren (2048 × 2048)", false},
-        {"no demuxer in FFmpeg", roq, &usm, "kein Decoder für usm", false},
+         0, false},
+        {"a stream larger than its header says", dir.File("large.vob"), &mpegFormat,
+         "nicht geprüft: Bild zu groß zum Dekodieren (1728 × 1728)", 0, false},
+        // 32 × 32, then 1728 × 1728 where the demuxer has long made its stream.
+        {"a picture that grows in the stream", growing, &mpegFormat, "nicht geprüft: Bild zu groß zum Dekodieren",
+         32, false},
+        {"no demuxer in FFmpeg", roq, &usm, "kein Decoder für usm", 0, false},
         {"sound FFmpeg refuses", dir.Write("f.smk", SmackerWithBrokenSound()), nullptr,
-         "abspielbar, Ton nicht dekodierbar (6 von 6 Frames)", true},
+         "abspielbar, Ton nicht dekodierbar (6 von 6 Frames)", 32, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -120,10 +128,11 @@ TEST(DecodeFormatsTest, EachFormatThroughItsDemuxer)
         const TVideoBytes video{source, 0, source.Size(), c.Format};
         EXPECT_EQ(CheckText(CheckVideo(video, nullptr)), c.Checked);
         const TFirstFrame first = FirstFrame(video);
-        EXPECT_EQ(first.Image.Width, c.Converts ? 32 : 0);
+        EXPECT_EQ(first.Image.Width, c.FirstWidth);
         const std::string mp4 = dir.File("video.mp4");
         const TDecodeCheck converted = ConvertVideo(video, "mp4", mp4, nullptr);
         EXPECT_EQ(converted.Verdict == TDecodeVerdict::Playable, c.Converts);
+        EXPECT_EQ(std::filesystem::exists(mp4), c.Converts);
         if (!c.Converts) continue;
         const std::string frames =
             Shell("ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 " +
