@@ -157,8 +157,8 @@ public:
         if (!FSoundCodec) return true;
         FSoundRead += frame.nb_samples;
         if (FSoundRead > FSoundAllowed * frame.sample_rate) {
-            FRefusal = "Ton zu lang (mehr als " + SecondsText(FSoundAllowed) + " zu " + SecondsText(FPictureSeconds) +
-                       " Bild)";
+            const std::string pictures = FPictureSeconds > 0 ? " zu " + SecondsText(FPictureSeconds) + " Bild" : "";
+            FRefusal = "Ton zu lang (mehr als " + SecondsText(FSoundAllowed) + pictures + ")";
             return false;
         }
         const AVSampleFormat format = (AVSampleFormat)frame.format;
@@ -207,9 +207,9 @@ private:
         c.color_range = decoder.Picture()->color_range;
         c.time_base = decoder.FrameDuration();
         c.framerate = av_inv_q(c.time_base);
-        const double pictureSeconds = (double)decoder.Frames() * av_q2d(c.time_base);
-        FPictureSeconds = decoder.Frames() > 0 ? pictureSeconds : MaxSoundSeconds;
-        FSoundAllowed = std::min(FPictureSeconds + SoundAfterPictures, MaxSoundSeconds);
+        FPictureSeconds = (double)decoder.Frames() * av_q2d(c.time_base);
+        FSoundAllowed = decoder.Frames() > 0 ? std::min(FPictureSeconds + SoundAfterPictures, MaxSoundSeconds)
+                                             : MaxSoundSeconds;
         if (FOut->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         AVDictionary* options = nullptr;
         int code = av_dict_parse_string(&options, format.EncoderOptions, "=", ",", 0);
@@ -296,7 +296,6 @@ private:
     // Hands frame (nullptr: the end) to codec and its packets to the file.
     void Encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame)
     {
-        FLog.Clear();
         Check(avcodec_send_frame(codec, frame));
         for (;;) {
             const int code = avcodec_receive_packet(codec, FPacket.get());
@@ -323,7 +322,6 @@ private:
 
     std::string FPath;
     std::function<void()> FKeepGoing;
-    TFFmpegLog FLog;
     AVFormatContext* FOut = nullptr;
     bool FOpened = false, FComplete = false;
     TCodecPtr FPictureCodec, FSoundCodec;
@@ -335,7 +333,7 @@ private:
     TFramePtr FPicture, FConverted, FSamples;
     TPacketPtr FPacket;
     int64_t FPictures = 0, FSoundSamples = 0;
-    double FPictureSeconds = 0; // as the header lists the frames
+    double FPictureSeconds = 0; // as the video lists its frames; 0 when it does not
     double FSoundAllowed = 0;   // seconds
     int64_t FSoundRead = 0;     // samples of the source
     std::string FRefusal;
