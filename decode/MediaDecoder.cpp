@@ -126,13 +126,19 @@ int TMediaDecoder::OpenDecoder(TStreamDecoder& stream, int64_t maxPixels)
     return code;
 }
 
+void TMediaDecoder::SkipSound()
+{
+    if (FSound.Index < 0) return;
+    FSound.Codec.reset();
+    FFormat->streams[FSound.Index]->discard = AVDISCARD_ALL;
+    FSound.Index = -1;
+}
+
 // Sound FFmpeg cannot decode (some PS2 sound) is read past: the video is
 // judged by its pictures.
 void TMediaDecoder::LoseSound()
 {
-    FSound.Codec.reset();
-    FFormat->streams[FSound.Index]->discard = AVDISCARD_ALL;
-    FSound.Index = -1;
+    SkipSound();
     FSoundLost = true;
 }
 

@@ -42,6 +42,8 @@ public:
     AVRational FrameDuration() const;
     // The frames the video lists; 0 when it does not say.
     int64_t Frames() const { return FFrames; }
+    // Reads past the sound from now on, for work with the pictures alone.
+    void SkipSound();
     // Tells progress how far decoding is; throws TDecodeStopped when it
     // says stop. Long work on one frame calls it in between as well.
     void ReportProgress(const TDecodeProgress& progress) const;
