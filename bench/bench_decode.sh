@@ -15,7 +15,10 @@
 #  4. peak memory of every reeltrawl-cli call above, of --convert mp4 on a
 #     Bink and a Smacker video of 1280 × 720, and of --verify on hostile
 #     headers (a million frames; the largest picture, 7680 × 4800, which is
-#     too large to decode), beside FFmpeg's on the same files.
+#     too large to decode), beside FFmpeg's on the same files, and of
+#     --convert mp4 on hostile sound (16 M samples a frame at 22050 Hz and at
+#     1 Hz, 20,000 bytes a frame at 1 Hz) and a frame rate of 25 / 2^31, with
+#     its verdict.
 #
 #   bench/bench_decode.sh [COUNT=3] [ROUNDS=5]
 #
@@ -109,4 +112,13 @@ for h in many.bik large.smk large.bik; do
     mine=$(mib)
     seconds ffmpeg -nostdin -v error -i "$work/hostile/$h" -f null - >/dev/null || true
     printf "%-15s %.1f MiB for --verify, ffmpeg %.1f MiB\n" "$h:" "$mine" "$(mib)"
+done
+for h in flood.smk flood-1hz.smk raw-1hz.smk glacial.bik; do
+    start=$(date +%s.%N)
+    verdict=$(/usr/bin/time -o "$work/peak" -f '%M' "$cli" --exact --overwrite --output-dir "$work/out" \
+        --convert mp4 --json "$work/hostile/$h" 2>/dev/null | grep -c '"converted": "' || true)
+    end=$(date +%s.%N)
+    printf "%-15s %.1f MiB and %.1f s for --convert mp4, %s\n" "$h:" "$(mib)" \
+        "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" \
+        "$([[ $verdict == 1 ]] && echo converted || echo "not converted")"
 done

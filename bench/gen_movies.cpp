@@ -3,7 +3,11 @@
 // WIDTH × HEIGHT and FRAMES frames, as FOLDER/bink-N.bik and
 // FOLDER/smacker-N.smk. With --hostile, headers that ask the most of a
 // decoder instead: a Bink video of a million frames (many.bik), Smacker and
-// Bink videos of the largest picture, 7680 × 4800 (large.smk, large.bik).
+// Bink videos of the largest picture, 7680 × 4800 (large.smk, large.bik);
+// and what asks the most of a converter: Smacker videos whose packed sound
+// unpacks to 16 M samples a frame at 22050 Hz and at 1 Hz (flood.smk,
+// flood-1hz.smk), one of 20,000 raw sound bytes a frame at 1 Hz
+// (raw-1hz.smk), and a Bink video of 25 / 2^31 frames a second (glacial.bik).
 //
 //   gen_movies FOLDER [COUNT=3] [WIDTH=640] [HEIGHT=480] [FRAMES=100]   (sizes: multiples of 16)
 //   gen_movies --hostile FOLDER
@@ -38,8 +42,14 @@ bool WriteHostile(const std::string& folder)
     largeSmacker.Height = 4800;
     largeSmacker.Frames = 20;
     largeSmacker.FrameBytes = 8;
+    std::vector<uint8_t> glacial = EncodeBink(BinkTestMovie(32, 32, 3, 4));
+    PutU32(glacial, 32, 0x80000000u); // the frame rate's denominator
     return Write(folder + "/many.bik", MakeBink(many)) && Write(folder + "/large.bik", MakeBink(large)) &&
-           Write(folder + "/large.smk", MakeSmacker(largeSmacker));
+           Write(folder + "/large.smk", MakeSmacker(largeSmacker)) &&
+           Write(folder + "/flood.smk", EncodeSmacker(SmackerSoundMovie(20, 22050, 1 << 24, 0))) &&
+           Write(folder + "/flood-1hz.smk", EncodeSmacker(SmackerSoundMovie(20, 1, 1 << 24, 0))) &&
+           Write(folder + "/raw-1hz.smk", EncodeSmacker(SmackerSoundMovie(1, 1, 0, 20000))) &&
+           Write(folder + "/glacial.bik", glacial);
 }
 } // namespace
 

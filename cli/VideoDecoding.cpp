@@ -65,8 +65,8 @@ TDecodeFindings TVideoDecoding::Decode(const TVideo& video)
                  result.Error);
         const bool playable = result.Verdict == (int)TDecodeVerdict::Playable;
         findings.Converted = playable ? target : "";
-        // A picture too large to convert may still be small enough to check.
-        if (FOptions.Verify && result.Verdict != (int)TDecodeVerdict::TooLarge) findings.Check = ToCheck(result);
+        // A video too large to convert, or not converted, is still checked.
+        if (FOptions.Verify && JudgesVideo(ToCheck(result))) findings.Check = ToCheck(result);
     }
     if (FOptions.Verify && !findings.Check) {
         Finished(FModule.Check(path.c_str(), offset, video.Length, Progress, this, &result), result.Error);

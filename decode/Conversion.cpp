@@ -8,8 +8,10 @@ extern "C" {
 #include <libavutil/audio_fifo.h>
 }
 
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // What a format is made of. Another container with its codecs is one more
@@ -64,12 +66,61 @@ int SupportedRate(const AVCodec* codec, int rate)
     return best;
 }
 
+// The longest a frame may last: MP4 counts a frame's duration in 32 bits of
+// ticks of 1/10000 s or finer, so that one of 200000 s no longer fits.
+constexpr double MaxFrameSeconds = 3600;
+// Sound may run on past the last picture (games load it ahead), but not
+// beyond this, and never longer than this in all, whatever the pictures
+// last: it bounds the work, the memory and the MP4's size from the header.
+constexpr double SoundAfterPictures = 10;
+constexpr double MaxSoundSeconds = 6 * 3600;
+// No sound is recorded faster; the resampler's filter grows with the ratio
+// it reduces a rate by (30 MiB and seconds of work a second of sound at
+// 16 MHz, the most a Smacker header gives).
+constexpr int MaxSoundRate = 192000;
+// Sound goes through the resampler and the queue in steps of at most this
+// many samples before and after resampling, however many a decoded frame
+// holds (up to 16 M): memory stays small, and a stop is heard between steps.
+constexpr int SoundStep = 1 << 16;
+
+// "12,5 s": seconds as the verdicts give them.
+std::string SecondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+    *std::strchr(text, '.') = ',';
+    return text;
+}
+
+// Why the decoder's video is not converted, by its frames' duration and its
+// sound's rate, or empty.
+std::string RateRefusal(const TMediaDecoder& decoder)
+{
+    const AVRational frame = decoder.FrameDuration();
+    if (frame.num <= 0 || frame.den <= 0) return "keine gültige Bildrate";
+    if (av_q2d(frame) > MaxFrameSeconds)
+        return "Bildrate zu klein (ein Frame je " + SecondsText(av_q2d(frame)) + ")";
+    if (decoder.Sound() && decoder.Sound()->sample_rate > MaxSoundRate)
+        return "Tonrate zu hoch (" + std::to_string(decoder.Sound()->sample_rate) + " Hz)";
+    return {};
+}
+
+// An encoder or the muxer does not take the video: no verdict on the video,
+// and no failure of the file.
+class TNotConvertible : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The re-encoding into a new file: picture and sound frames in, packets out
 // to the muxer in time order.
 class TConverter {
 public:
-    TConverter(const TMediaDecoder& decoder, const TTargetFormat& format, const std::string& path)
-        : FPath(path), FPicture(NewFrame()), FConverted(NewFrame()), FSamples(NewFrame()), FPacket(NewPacket())
+    // keepGoing is told of progress during long work on one frame.
+    TConverter(const TMediaDecoder& decoder, const TTargetFormat& format, const std::string& path,
+               std::function<void()> keepGoing)
+        : FPath(path), FKeepGoing(std::move(keepGoing)), FPicture(NewFrame()), FConverted(NewFrame()),
+          FSamples(NewFrame()), FPacket(NewPacket())
     {
         if (avformat_alloc_output_context2(&FOut, nullptr, format.Muxer, nullptr) < 0) throw std::bad_alloc();
         OpenPicture(decoder, format);
@@ -100,13 +151,34 @@ public:
         return true;
     }
 
+    // Ends the conversion (returns false) where the sound runs too long.
     bool Sound(const AVFrame& frame)
     {
         if (!FSoundCodec) return true;
-        Resample((const uint8_t**)frame.extended_data, frame.nb_samples);
-        EncodeSound(false);
+        FSoundRead += frame.nb_samples;
+        if (FSoundRead > FSoundAllowed * frame.sample_rate) {
+            const std::string pictures = FPictureSeconds > 0 ? " zu " + SecondsText(FPictureSeconds) + " Bild" : "";
+            FRefusal = "Ton zu lang (mehr als " + SecondsText(FSoundAllowed) + pictures + ")";
+            return false;
+        }
+        const AVSampleFormat format = (AVSampleFormat)frame.format;
+        const int channels = frame.ch_layout.nb_channels;
+        const bool planar = av_sample_fmt_is_planar(format);
+        const int sampleBytes = av_get_bytes_per_sample(format) * (planar ? 1 : channels);
+        const int64_t rateStep = (int64_t)SoundStep * frame.sample_rate / FSoundCodec->sample_rate;
+        const int step = (int)std::clamp<int64_t>(rateStep, 1, SoundStep);
+        std::vector<const uint8_t*> planes(planar ? channels : 1);
+        for (int done = 0; done < frame.nb_samples; done += step) {
+            for (size_t p = 0; p < planes.size(); ++p) planes[p] = frame.extended_data[p] + (ptrdiff_t)done * sampleBytes;
+            Resample(planes.data(), std::min(step, frame.nb_samples - done));
+            EncodeSound(false);
+            FKeepGoing();
+        }
         return true;
     }
+
+    // Why the conversion was ended: "Ton zu lang (…)"; empty when it was not.
+    const std::string& Refusal() const { return FRefusal; }
 
     // What the resampler and the encoders still hold, and the file's end.
     void Finish()
@@ -135,6 +207,9 @@ private:
         c.color_range = decoder.Picture()->color_range;
         c.time_base = decoder.FrameDuration();
         c.framerate = av_inv_q(c.time_base);
+        FPictureSeconds = (double)decoder.Frames() * av_q2d(c.time_base);
+        FSoundAllowed = decoder.Frames() > 0 ? std::min(FPictureSeconds + SoundAfterPictures, MaxSoundSeconds)
+                                             : MaxSoundSeconds;
         if (FOut->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         AVDictionary* options = nullptr;
         int code = av_dict_parse_string(&options, format.EncoderOptions, "=", ",", 0);
@@ -221,7 +296,6 @@ private:
     // Hands frame (nullptr: the end) to codec and its packets to the file.
     void Encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame)
     {
-        FLog.Clear();
         Check(avcodec_send_frame(codec, frame));
         for (;;) {
             const int code = avcodec_receive_packet(codec, FPacket.get());
@@ -238,14 +312,16 @@ private:
     void Check(int code) const
     {
         if (code >= 0) return;
-        // Failures of the file come as errno values; the rest are FFmpeg's own.
-        const bool system = code > -4096 && code != AVERROR_EOF;
-        throw TDecodeError("Datei kann nicht geschrieben werden: " + FPath + " (" +
-                           (system ? SystemErrorText(-code) : FLog.Reason(code)) + ")");
+        if (code == AVERROR(ENOMEM)) throw std::bad_alloc();
+        // Failures of the file come as errno values; FFmpeg's own, and an
+        // invalid argument, are the encoders' and the muxer's refusals.
+        if (code > -4096 && code != AVERROR_EOF && code != AVERROR(EINVAL))
+            throw TDecodeError("Datei kann nicht geschrieben werden: " + FPath + " (" + SystemErrorText(-code) + ")");
+        throw TNotConvertible("vom Encoder nicht angenommen");
     }
 
     std::string FPath;
-    TFFmpegLog FLog;
+    std::function<void()> FKeepGoing;
     AVFormatContext* FOut = nullptr;
     bool FOpened = false, FComplete = false;
     TCodecPtr FPictureCodec, FSoundCodec;
@@ -257,6 +333,10 @@ private:
     TFramePtr FPicture, FConverted, FSamples;
     TPacketPtr FPacket;
     int64_t FPictures = 0, FSoundSamples = 0;
+    double FPictureSeconds = 0; // as the video lists its frames; 0 when it does not
+    double FSoundAllowed = 0;   // seconds
+    int64_t FSoundRead = 0;     // samples of the source
+    std::string FRefusal;
 };
 } // namespace
 
@@ -271,10 +351,23 @@ TDecodeCheck ConvertVideo(const TVideoBytes& video, const std::string& format, c
     // A video without a decoder, or whose header or decoders do not open,
     // says so before anything is written.
     if (!decoder.Ready()) return decoder.Run(nullptr, nullptr, nullptr);
-    TConverter converter(decoder, *target, path);
-    const TDecodeCheck check =
-        decoder.Run([&](const AVFrame& f) { return converter.Picture(f); },
-                    [&](const AVFrame& f) { return converter.Sound(f); }, progress);
-    if (check.Verdict == TDecodeVerdict::Playable) converter.Finish();
+    TDecodeCheck check;
+    check.Frames = decoder.Frames();
+    std::string refusal = RateRefusal(decoder);
+    if (refusal.empty()) {
+        try {
+            TConverter converter(decoder, *target, path, [&] { decoder.ReportProgress(progress); });
+            check = decoder.Run([&](const AVFrame& f) { return converter.Picture(f); },
+                                [&](const AVFrame& f) { return converter.Sound(f); }, progress);
+            refusal = converter.Refusal();
+            if (check.Verdict == TDecodeVerdict::Playable && refusal.empty()) converter.Finish();
+        } catch (const TNotConvertible& e) {
+            refusal = e.what();
+        }
+    }
+    if (!refusal.empty()) {
+        check.Verdict = TDecodeVerdict::NotConverted;
+        check.Error = refusal;
+    }
     return check;
 }

@@ -11,9 +11,11 @@ bool IsConvertFormat(const std::string& name);
 
 // Writes the video to path in format. Where it does not play to its end
 // (or has no decoder, or is too large to convert within the format's memory
-// budget), nothing is left at path and the check says why.
-// Throws TDecodeError when path cannot be written or the bytes are no Bink
-// or Smacker video, TDecodeStopped when progress says stop; path is
+// budget, or is not converted: sound far longer than its pictures or
+// faster than 192 kHz, frames of more than an hour, what the encoders
+// refuse), nothing is left at path and the check says why.
+// Throws TDecodeError when path cannot be written or the bytes are no video
+// of a known format, TDecodeStopped when progress says stop; path is
 // removed then too.
 TDecodeCheck ConvertVideo(const TVideoBytes& video, const std::string& format, const std::string& path,
                           const TDecodeProgress& progress);

@@ -30,6 +30,8 @@ public:
     // The reason for code in German: the first error reported since Clear
     // where it is known, else code's meaning.
     std::string Reason(int code) const;
+    // Whether the first error reported since Clear says english.
+    bool Reported(const char* english) const { return FFirst.find(english) != std::string::npos; }
 
     // Called from FFmpeg's log with one line.
     void Note(const std::string& line);

@@ -38,6 +38,8 @@ TFirstFrame FirstFrame(const TVideoBytes& video)
         // Closed before the frame is converted: a large picture's decoder
         // and its colours are never held at once.
         TMediaDecoder decoder(video, FirstFrameBudget);
+        // The sound before the first picture may be long, and is not shown.
+        decoder.SkipSound();
         first.Check = decoder.Run(
             [&](const AVFrame& decoded) {
                 if (av_frame_ref(frame.get(), &decoded) < 0) throw std::bad_alloc();

@@ -11,6 +11,6 @@ struct TFirstFrame {
     TRgbImage Image; // empty unless it decoded
 };
 
-// Throws TDecodeError when the bytes cannot be read or are no Bink or
-// Smacker video.
+// Throws TDecodeError when the bytes cannot be read or are no video of a
+// known format.
 TFirstFrame FirstFrame(const TVideoBytes& video);

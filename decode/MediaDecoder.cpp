@@ -8,26 +8,42 @@
 
 namespace {
 constexpr const char* NoBink2Decoder = "kein Decoder für Bink 2";
+constexpr const char* SoundNotDecodable = "Ton nicht dekodierbar";
+// FFmpeg's words when a picture is larger than the decoder may allocate.
+constexpr const char* BeyondMaxPixels = "max pixel count";
+// Demuxers that make their streams only as they read packets (RoQ, MPEG
+// program streams) are read this far ahead to find them; what they read is
+// decoded afterwards all the same.
+constexpr int64_t StreamSearchBytes = 1 << 20;
+
+// The frames a stream lists: its count, or its duration where a tick of its
+// time base is a frame (Bink, Smacker); 0 when it does not say.
+int64_t ListedFrames(const AVStream& stream)
+{
+    if (stream.nb_frames > 0) return stream.nb_frames;
+    const AVRational rate = stream.avg_frame_rate;
+    const bool tickIsFrame = rate.num <= 0 || rate.den <= 0 || av_cmp_q(av_inv_q(rate), stream.time_base) == 0;
+    return stream.duration > 0 && tickIsFrame ? stream.duration : 0;
+}
 } // namespace
 
 TMediaDecoder::TMediaDecoder(const TVideoBytes& video, const TPictureBudget& budget)
-    : FInput(video), FFrame(NewFrame())
+    : FInput(video), FBudget(budget), FFrame(NewFrame())
 {
     uint8_t signature[SignatureSpan] = {};
     video.Reader.Read(video.Offset, signature, (size_t)std::min<int64_t>(video.Length, sizeof signature));
-    const auto starts = [&](const char* text) { return std::memcmp(signature, text, 3) == 0; };
-    if (starts("KB2")) {
-        FNoDecoder = true;
+    if (std::memcmp(signature, "KB2", 3) == 0) {
+        FNoDecoder = NoBink2Decoder;
         return;
     }
-    const TVideoFormat* format = FormatAt(signature, sizeof signature);
-    if (!format) throw TDecodeError("kein Bink- oder Smacker-Video");
-    // Judged by its header before FFmpeg sees it: its demuxer indexes every
-    // frame when it opens, and the decoder sets up its picture.
+    const TVideoFormat* format = video.Format ? video.Format : FormatAt(signature, sizeof signature);
+    if (!format) throw TDecodeError("kein Video eines bekannten Formats");
+    // Judged by its header before FFmpeg sees it: demuxers index every
+    // frame when they open, and decoders set up their pictures.
     const TVideoHeader header = format->Check(video.Reader, video.Offset);
+    FFrames = header.Frames;
     FTooLarge = BeyondBudget(header, budget);
-    if (FTooLarge.empty()) Open(format->Demuxer());
-    else FFrames = header.Frames;
+    if (FTooLarge.empty()) Open(format->Demuxer(), header);
 }
 
 TMediaDecoder::~TMediaDecoder()
@@ -37,51 +53,93 @@ TMediaDecoder::~TMediaDecoder()
     avformat_close_input(&FFormat);
 }
 
-void TMediaDecoder::Open(const std::string& demuxer)
+void TMediaDecoder::Open(const std::string& demuxer, TVideoHeader header)
 {
+    const AVInputFormat* input = av_find_input_format(demuxer.c_str());
+    if (!input) {
+        FNoDecoder = "kein Decoder für " + header.Format;
+        return;
+    }
     FFormat = avformat_alloc_context();
     if (!FFormat) throw std::bad_alloc();
     FFormat->pb = FInput.Context();
     FFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
     // The format is known from the signature: nothing is probed.
-    if (int code = avformat_open_input(&FFormat, "", av_find_input_format(demuxer.c_str()), nullptr); code < 0) {
+    if (int code = avformat_open_input(&FFormat, "", input, nullptr); code < 0) {
         CheckRead();
         FOpenError = FLog.Reason(code);
         return;
     }
+    if (FFormat->ctx_flags & AVFMTCTX_NOHEADER) FindStreams();
     for (unsigned i = 0; i < FFormat->nb_streams; ++i) {
         AVStream* stream = FFormat->streams[i];
         const AVMediaType type = stream->codecpar->codec_type;
         if (type == AVMEDIA_TYPE_VIDEO && FPicture.Index < 0) FPicture.Index = (int)i;
         else if (type == AVMEDIA_TYPE_AUDIO && FSound.Index < 0) FSound.Index = (int)i;
-        // Further sound tracks are read past, never decoded.
+        // Further tracks are read past, never decoded.
         else stream->discard = AVDISCARD_ALL;
     }
-    if (FPicture.Index < 0) {
-        FOpenError = "keine Bilder";
-        return;
-    }
+    if (FOpenError.empty() && FPicture.Index < 0) FOpenError = "keine Bilder";
+    if (!FOpenError.empty()) return;
     const AVStream* picture = FFormat->streams[FPicture.Index];
-    FFrames = picture->duration > 0 ? picture->duration : picture->nb_frames;
-    OpenDecoder(FPicture);
-    if (FSound.Index >= 0) OpenDecoder(FSound);
+    FFrames = ListedFrames(*picture);
+    // The picture's size as the demuxer read it, where it differs from the
+    // header's, is what the decoder allocates.
+    if (picture->codecpar->width > 0 && picture->codecpar->height > 0) {
+        header.Width = (uint32_t)picture->codecpar->width;
+        header.Height = (uint32_t)picture->codecpar->height;
+        FTooLarge = BeyondBudget(header, FBudget);
+        if (!FTooLarge.empty()) return;
+    }
+    const int64_t maxPixels = MaxPixels(header, FBudget);
+    if (const int code = OpenDecoder(FPicture, maxPixels); code == AVERROR_DECODER_NOT_FOUND)
+        FNoDecoder = std::string("kein Decoder für ") + avcodec_get_name(picture->codecpar->codec_id);
+    else if (code < 0)
+        FOpenError = FLog.Reason(code);
+    if (FSound.Index >= 0 && OpenDecoder(FSound, maxPixels) < 0) LoseSound();
 }
 
-void TMediaDecoder::OpenDecoder(TStreamDecoder& stream)
+void TMediaDecoder::FindStreams()
+{
+    FFormat->probesize = StreamSearchBytes;
+    // The decoders it tries on the first packets are held to the budget as
+    // well, as far as the header tells their sizes.
+    const int code = avformat_find_stream_info(FFormat, nullptr);
+    CheckRead();
+    if (code < 0) FOpenError = FLog.Reason(code);
+}
+
+int TMediaDecoder::OpenDecoder(TStreamDecoder& stream, int64_t maxPixels)
 {
     const AVCodecParameters* parameters = FFormat->streams[stream.Index]->codecpar;
     const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-    if (!codec) {
-        FOpenError = "FFmpeg hat keinen Decoder dafür";
-        return;
-    }
+    if (!codec) return AVERROR_DECODER_NOT_FOUND;
     stream.Codec.reset(avcodec_alloc_context3(codec));
     if (!stream.Codec) throw std::bad_alloc();
     // One thread: these decoders are fast, and more threads hold more frames.
     stream.Codec->thread_count = 1;
     int code = avcodec_parameters_to_context(stream.Codec.get(), parameters);
+    // A picture that grows beyond the budget later in the stream is refused.
+    stream.Codec->max_pixels = maxPixels;
     if (code >= 0) code = avcodec_open2(stream.Codec.get(), codec, nullptr);
-    if (code < 0 && FOpenError.empty()) FOpenError = FLog.Reason(code);
+    if (code < 0) stream.Codec.reset();
+    return code;
+}
+
+void TMediaDecoder::SkipSound()
+{
+    if (FSound.Index < 0) return;
+    FSound.Codec.reset();
+    FFormat->streams[FSound.Index]->discard = AVDISCARD_ALL;
+    FSound.Index = -1;
+}
+
+// Sound FFmpeg cannot decode (some PS2 sound) is read past: the video is
+// judged by its pictures.
+void TMediaDecoder::LoseSound()
+{
+    SkipSound();
+    FSoundLost = true;
 }
 
 AVRational TMediaDecoder::FrameDuration() const
@@ -89,9 +147,21 @@ AVRational TMediaDecoder::FrameDuration() const
     return FFormat && FPicture.Index >= 0 ? FFormat->streams[FPicture.Index]->time_base : AVRational{1, 25};
 }
 
+void TMediaDecoder::ReportProgress(const TDecodeProgress& progress) const
+{
+    if (progress && !progress(FDecoded, FFrames)) throw TDecodeStopped();
+}
+
 void TMediaDecoder::CheckRead() const
 {
     if (!FInput.ReadFailure().empty()) throw TDecodeError(FInput.ReadFailure());
+}
+
+bool TMediaDecoder::IsEnd(int code) const
+{
+    // Some demuxers end a stream read to its last byte with an error rather
+    // than EOF (RoQ and MVE EIO, VQA -1); the range cannot hold more.
+    return code == AVERROR_EOF || (code < 0 && FFormat->pb->eof_reached);
 }
 
 TDecodeCheck TMediaDecoder::Run(const TFrameSink& onPicture, const TFrameSink& onSound,
@@ -99,9 +169,9 @@ TDecodeCheck TMediaDecoder::Run(const TFrameSink& onPicture, const TFrameSink& o
 {
     TDecodeCheck check;
     check.Frames = FFrames;
-    if (FNoDecoder) {
+    if (!FNoDecoder.empty()) {
         check.Verdict = TDecodeVerdict::NoDecoder;
-        check.Error = NoBink2Decoder;
+        check.Error = FNoDecoder;
         return check;
     }
     if (!FTooLarge.empty()) {
@@ -113,18 +183,18 @@ TDecodeCheck TMediaDecoder::Run(const TFrameSink& onPicture, const TFrameSink& o
     std::string reason = FOpenError;
     if (reason.empty()) {
         TPacketPtr packet = NewPacket();
-        while (!FEnough) {
+        while (!FEnough && code >= 0) {
             FLog.Clear();
             code = av_read_frame(FFormat, packet.get());
             if (code < 0) break;
             if (packet->stream_index == FPicture.Index) code = Decode(FPicture, packet.get(), onPicture, progress);
             else if (packet->stream_index == FSound.Index) code = Decode(FSound, packet.get(), onSound, progress);
             av_packet_unref(packet.get());
-            if (code < 0) break;
         }
         CheckRead();
-        if (code == AVERROR_EOF) {
+        if (IsEnd(code)) {
             // What the decoders still hold.
+            FLog.Clear();
             code = Decode(FPicture, nullptr, onPicture, progress);
             if (code >= 0 && FSound.Codec) code = Decode(FSound, nullptr, onSound, progress);
         }
@@ -132,9 +202,16 @@ TDecodeCheck TMediaDecoder::Run(const TFrameSink& onPicture, const TFrameSink& o
         else if (!FEnough && FDecoded < FFrames) reason = "das Video endet vor seinem letzten Frame";
     }
     check.DecodedFrames = FDecoded;
-    if (!reason.empty()) {
+    if (FLog.Reported(BeyondMaxPixels)) {
+        check.Verdict = TDecodeVerdict::TooLarge;
+        check.Error = std::string("Bild zu groß zum ") + FBudget.Work;
+    } else if (!reason.empty()) {
         check.Verdict = TDecodeVerdict::Damaged;
         check.Error = reason;
+    } else {
+        // A video that does not list its frames has as many as decode.
+        if (check.Frames == 0 && !FEnough) check.Frames = FDecoded;
+        if (FSoundLost) check.Error = SoundNotDecodable;
     }
     return check;
 }
@@ -144,18 +221,20 @@ int TMediaDecoder::Decode(TStreamDecoder& stream, const AVPacket* packet, const 
 {
     AVCodecContext* codec = stream.Codec.get();
     int code = avcodec_send_packet(codec, packet);
-    if (code < 0) return code;
-    const bool picture = &stream == &FPicture;
-    while (!FEnough) {
+    while (code >= 0 && !FEnough) {
         code = avcodec_receive_frame(codec, FFrame.get());
         if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return 0;
-        if (code < 0) return code;
+        if (code < 0) break;
+        stream.Decoded = true;
         if (sink && !sink(*FFrame)) FEnough = true;
         av_frame_unref(FFrame.get());
-        if (picture) {
-            ++FDecoded;
-            if (progress && !progress(FDecoded, FFrames)) throw TDecodeStopped();
-        }
+        if (&stream == &FPicture) ++FDecoded;
+        ReportProgress(progress);
     }
-    return 0;
+    // Sound that has never decoded is of a kind FFmpeg cannot read.
+    if (code < 0 && &stream == &FSound && !stream.Decoded) {
+        LoseSound();
+        return 0;
+    }
+    return code < 0 ? code : 0;
 }

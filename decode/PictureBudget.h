@@ -1,7 +1,7 @@
 #pragma once
 // The memory decoding may take for a video. A header may declare a picture
-// of 7680 × 4800, and FFmpeg's Bink decoder sets up its tables for the whole
-// picture when it opens; it may declare millions of frames, and FFmpeg's
+// of 65535 × 65535, and FFmpeg's decoders set up their frames and tables for
+// the whole picture when they open; it may declare millions of frames, and FFmpeg's
 // demuxers index each one when they open. Such a video is not decoded at
 // all when the estimate from its header says it would take more than the
 // budget, so that no input costs more than the program, FFmpeg's libraries
@@ -29,7 +29,13 @@ extern const TPictureBudget FirstFrameBudget;
 // Why decoding the video header describes and doing work with its pictures
 // would take more than the budget: "Bild zu groß zum Dekodieren (7680 ×
 // 4800)", by what the decoder holds for pictures of its size (the frames it
-// keeps, and for Bink ten value tables of 64 bytes an 8×8 block), or "zu
+// keeps, and for Bink ten value tables of 64 bytes an 8×8 block; for formats
+// without an estimate of their own four frames of 3 bytes a pixel), or "zu
 // viele Frames zum Dekodieren (4000000)", by the demuxer's index on top.
 // Empty when it fits.
 std::string BeyondBudget(const TVideoHeader& header, const TPictureBudget& budget);
+
+// The most pixels a picture of the header's format may have within the
+// budget: for FFmpeg's decoders, which refuse larger pictures than their
+// streams declared at the start. Never less than what BeyondBudget accepts.
+int64_t MaxPixels(const TVideoHeader& header, const TPictureBudget& budget);

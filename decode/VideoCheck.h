@@ -3,6 +3,6 @@
 #include "DecodeCheck.h"
 #include "VideoBytes.h"
 
-// Throws TDecodeError when the bytes cannot be read or are no Bink or
-// Smacker video, TDecodeStopped when progress says stop.
+// Throws TDecodeError when the bytes cannot be read or are no video of a
+// known format, TDecodeStopped when progress says stop.
 TDecodeCheck CheckVideo(const TVideoBytes& video, const TDecodeProgress& progress);

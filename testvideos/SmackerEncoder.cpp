@@ -258,6 +258,25 @@ std::vector<size_t> AudioEnds(size_t total, size_t frames)
     return ends;
 }
 
+// A packet of packed sound that unpacks to movie.AudioUnpacked bytes: their
+// count, then the bits for data present, stereo and 16 bits, a tree of one
+// leaf (0) for each byte of each channel's samples, and each channel's first
+// sample; every later sample adds the leaf's 0 and costs no bits.
+std::vector<uint8_t> PackedSound(const TSmackerMovie& movie)
+{
+    const bool stereo = movie.AudioChannels == 2, wide = movie.AudioBits == 16;
+    TBitWriter bits;
+    bits.Put(1, 1);
+    bits.Put(stereo, 1);
+    bits.Put(wide, 1);
+    for (int tree = 0; tree < 1 << (stereo + wide); ++tree) PutByteTree(bits, {0});
+    for (int channel = 0; channel < movie.AudioChannels; ++channel) bits.Put(wide ? 0 : 0x80, wide ? 16 : 8);
+    std::vector<uint8_t> packet(4);
+    PutU32(packet, 0, movie.AudioUnpacked);
+    packet.insert(packet.end(), bits.Bytes().begin(), bits.Bytes().end());
+    return packet;
+}
+
 void Check(const TSmackerMovie& movie)
 {
     const auto require = [](bool ok, const char* problem) {
@@ -272,7 +291,8 @@ void Check(const TSmackerMovie& movie)
     if (movie.AudioRate == 0) return;
     require((movie.AudioChannels == 1 || movie.AudioChannels == 2) && (movie.AudioBits == 8 || movie.AudioBits == 16),
             "audio is neither mono nor stereo, 8 nor 16 bits");
-    require(movie.AudioPcm.size() % (movie.AudioChannels * movie.AudioBits / 8) == 0, "audio ends inside a sample");
+    const size_t sample = (size_t)movie.AudioChannels * movie.AudioBits / 8;
+    require(movie.AudioPcm.size() % sample == 0 && movie.AudioUnpacked % sample == 0, "audio ends inside a sample");
 }
 } // namespace
 
@@ -295,7 +315,9 @@ std::vector<uint8_t> EncodeSmacker(const TSmackerMovie& movie)
     for (int t = 0; t < TreeCount; ++t) codes[t] = PutValueTree(trees, values[t]);
 
     const bool audio = movie.AudioRate != 0;
-    const std::vector<size_t> audioEnds = AudioEnds(audio ? movie.AudioPcm.size() : 0, frames);
+    const bool packed = audio && movie.AudioUnpacked != 0;
+    const std::vector<uint8_t> packedSound = packed ? PackedSound(movie) : std::vector<uint8_t>();
+    const std::vector<size_t> audioEnds = AudioEnds(audio && !packed ? movie.AudioPcm.size() : 0, frames);
     std::vector<std::vector<uint8_t>> bodies(frames);
     std::vector<uint8_t> types(frames);
     uint32_t largestAudio = 0;
@@ -313,6 +335,12 @@ std::vector<uint8_t> EncodeSmacker(const TSmackerMovie& movie)
             body.resize(body.size() + 4);
             PutU32(body, body.size() - 4, 4 + length);
             body.insert(body.end(), movie.AudioPcm.begin() + audioStart, movie.AudioPcm.begin() + audioEnds[f]);
+        } else if (packed) {
+            types[f] |= 2;
+            largestAudio = movie.AudioUnpacked;
+            body.resize(body.size() + 4);
+            PutU32(body, body.size() - 4, (uint32_t)(4 + packedSound.size()));
+            body.insert(body.end(), packedSound.begin(), packedSound.end());
         }
         TBitWriter picture;
         for (const TSymbol& s : symbols[f]) {
@@ -335,7 +363,7 @@ std::vector<uint8_t> EncodeSmacker(const TSmackerMovie& movie)
     if (audio) {
         header.AudioSizes[0] = largestAudio;
         header.AudioFormats[0] = (uint32_t)movie.AudioRate | 1u << 30 | (movie.AudioBits == 16 ? 1u << 29 : 0) |
-                                 (movie.AudioChannels == 2 ? 1u << 28 : 0);
+                                 (movie.AudioChannels == 2 ? 1u << 28 : 0) | (packed ? 1u << 31 : 0);
     }
     header.TreeBytes = (uint32_t)trees.Bytes().size();
     // Readers unpack each tree into 4 bytes a node, and 3 more for the values
@@ -413,5 +441,16 @@ TSmackerMovie SmackerTestMovie(int width, int height, int frames, uint32_t seed,
             }
         }
     }
+    return movie;
+}
+
+TSmackerMovie SmackerSoundMovie(int frames, int rate, uint32_t packed, size_t raw)
+{
+    TSmackerMovie movie = SmackerTestMovie(32, 32, frames, 1);
+    movie.AudioRate = rate;
+    movie.AudioChannels = 1;
+    movie.AudioBits = 8;
+    movie.AudioUnpacked = packed;
+    movie.AudioPcm.assign(raw * frames, 0x80);
     return movie;
 }

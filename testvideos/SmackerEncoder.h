@@ -4,12 +4,14 @@
 // is coded as skip (as in the frame before), fill (one colour), mono (two
 // colours) or full (every pixel), through trees built for the whole video;
 // each frame whose palette differs from the one before carries a full palette.
-// One track of uncompressed PCM audio is optional.
+// One track of audio is optional: uncompressed PCM, or packed sound of one
+// repeated sample.
 //
 // Decoders draw whole 4×4 blocks only: pixels right of the last whole block
 // column and below the last whole block row are not coded, and read as index
 // 0 from a decoder that starts from a cleared picture.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +34,12 @@ struct TSmackerMovie {
     int AudioChannels = 0; // 1 or 2
     int AudioBits = 16;    // 8 or 16
     std::vector<uint8_t> AudioPcm;
+    // Instead of AudioPcm, when nonzero: each frame's sound is one packet of
+    // Smacker's packed sound that unpacks to this many bytes of one repeated
+    // sample. Its trees have one leaf each and cost no bits a sample, so a
+    // few bytes stand for up to 16 MiB (FFmpeg's limit a packet): the sound
+    // of hostile videos.
+    uint32_t AudioUnpacked = 0;
 };
 
 // The video's bytes; throws std::invalid_argument on a movie it cannot code.
@@ -43,3 +51,9 @@ std::vector<uint8_t> EncodeSmacker(const TSmackerMovie& movie);
 // changes colour every frame, and a palette that changes every third frame.
 // With audio: 16-bit stereo at 22050 Hz, as long as the pictures.
 TSmackerMovie SmackerTestMovie(int width, int height, int frames, uint32_t seed, bool withAudio = false);
+
+// A movie of 32 × 32 pictures, frames of them, with 8-bit mono sound at rate:
+// packed, each frame's unpacking to packed bytes (see AudioUnpacked), or else
+// raw bytes a frame, of silence. Hostile where the sound outlasts the
+// pictures by far.
+TSmackerMovie SmackerSoundMovie(int frames, int rate, uint32_t packed, size_t raw);

@@ -99,16 +99,19 @@ struct TCase {
     char Version;
     int Width, Height, Frames;
     int AudioChannels, AudioBits; // no audio when 0; 16-bit stereo is the test movie's own
+    uint32_t Packed = 0; // bytes a frame of packed sound, one repeated sample, instead of PCM
 };
 
 // Sizes that are whole blocks and that are not, all block kinds of both
-// versions, palette changes, and each kind of audio.
+// versions, palette changes, and each kind of audio, raw and packed.
 const TCase Cases[] = {
     {"SMK2 without audio", '2', 64, 48, 7, 0, 0},
     {"SMK4 with 16-bit stereo", '4', 64, 48, 7, 2, 16},
     {"SMK2 of broken blocks, 8-bit mono", '2', 37, 22, 5, 1, 8},
     {"SMK4 of broken blocks, 8-bit stereo", '4', 30, 19, 5, 2, 8},
     {"SMK4 with 16-bit mono", '4', 44, 12, 4, 1, 16},
+    {"SMK2 with packed 8-bit mono", '2', 32, 32, 3, 1, 8, 5000},
+    {"SMK4 with packed 16-bit stereo", '4', 32, 32, 3, 2, 16, 4096},
 };
 } // namespace
 
@@ -119,14 +122,18 @@ TEST(SmackerEncoderTest, FfmpegDecodesEveryFrameAndSampleAsEncoded)
         SCOPED_TRACE(c.Name);
         TSmackerMovie movie = SmackerTestMovie(c.Width, c.Height, c.Frames, 7, c.AudioChannels == 2 && c.AudioBits == 16);
         movie.Version = c.Version;
+        movie.AudioUnpacked = c.Packed;
         if (c.AudioChannels && !movie.AudioRate) {
             movie.AudioRate = 11025;
             movie.AudioChannels = c.AudioChannels;
             movie.AudioBits = c.AudioBits;
             std::mt19937 random(c.Width);
-            movie.AudioPcm.resize((size_t)c.Frames * 1100 * c.AudioChannels * c.AudioBits / 8);
+            movie.AudioPcm.resize(c.Packed ? 0 : (size_t)c.Frames * 1100 * c.AudioChannels * c.AudioBits / 8);
             for (uint8_t& b : movie.AudioPcm) b = (uint8_t)random();
         }
+        // Packed sound repeats its first sample, silence: 0x80 in 8 bits, 0 in 16.
+        const std::vector<uint8_t> pcm =
+            c.Packed ? std::vector<uint8_t>((size_t)c.Frames * c.Packed, c.AudioBits == 8 ? 0x80 : 0) : movie.AudioPcm;
         const TDecoded decoded = DecodeWithFfmpeg(dir.Write("movie.smk", EncodeSmacker(movie)));
 
         EXPECT_EQ(decoded.Width, c.Width);
@@ -140,6 +147,6 @@ TEST(SmackerEncoderTest, FfmpegDecodesEveryFrameAndSampleAsEncoded)
             for (uint8_t& channel : stored) channel = (uint8_t)(channel << 2 | channel >> 4);
             EXPECT_EQ(decoded.Palettes[f], stored);
         }
-        EXPECT_EQ(decoded.Pcm, movie.AudioPcm);
+        EXPECT_EQ(decoded.Pcm, pcm);
     }
 }
