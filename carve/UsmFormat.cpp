@@ -4,6 +4,7 @@
 #include "HeaderFields.h"
 #include "PictureLimits.h"
 #include "UsmChunks.h"
+#include "UsmVideoStream.h"
 #include "UtfTable.h"
 
 #include <cstdio>
@@ -135,4 +136,19 @@ TVideoHeader TUsmFormat::Check(const TByteReader& source, int64_t offset, THeade
     AddTableField(h, walk.Video, "mpeg_codec", "Codec", CodecName(walk.Video.Number("mpeg_codec")));
     if (verdict.Field >= 0) MarkInvalid(h, offset + verdict.Field);
     return h;
+}
+
+std::string TUsmFormat::DemuxerFor(const TVideoHeader& header) const
+{
+    switch (header.Flags) {
+    case UsmMpeg1: return Demuxer();
+    case UsmH264: return "h264";
+    default: return ""; // VP9 comes in no container FFmpeg reads raw
+    }
+}
+
+std::unique_ptr<TByteReader> TUsmFormat::CarriedStream(const TByteReader& source, int64_t offset,
+                                                       int64_t length) const
+{
+    return std::make_unique<TUsmVideoStream>(source, offset, length);
 }

@@ -14,6 +14,9 @@ public:
     const std::vector<std::string>& Signatures() const override;
     const char* Extension() const override { return ".usm"; }
     const char* Demuxer() const override { return "mpegvideo"; }
+    std::string DemuxerFor(const TVideoHeader& header) const override;
+    std::unique_ptr<TByteReader> CarriedStream(const TByteReader& source, int64_t offset,
+                                               int64_t length) const override;
     TVideoHeader Check(const TByteReader& source, int64_t offset,
                        THeaderDetail detail = THeaderDetail::Verdict) const override;
 };

@@ -7,10 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-class TByteReader;
+#include "ByteReader.h"
 
 class TVideoFormat {
 public:
@@ -29,6 +30,13 @@ public:
     // The FFmpeg demuxer that reads it ("bink", "smk"): decoding opens a
     // video with it and probes nothing.
     virtual const char* Demuxer() const = 0;
+    // The demuxer for one video of the format, where its header chooses
+    // among several; empty when FFmpeg has none for it.
+    virtual std::string DemuxerFor(const TVideoHeader&) const { return Demuxer(); }
+    // What the demuxer reads of the video of length bytes at offset: the
+    // video itself (nullptr), or for a format FFmpeg has no demuxer for, the
+    // stream it carries.
+    virtual std::unique_ptr<TByteReader> CarriedStream(const TByteReader&, int64_t, int64_t) const { return nullptr; }
     // Reads and judges the header at offset, with its fields for display
     // when asked; never throws for bad contents, only for a failed read.
     virtual TVideoHeader Check(const TByteReader& source, int64_t offset,

@@ -28,7 +28,7 @@ int64_t ListedFrames(const AVStream& stream)
 } // namespace
 
 TMediaDecoder::TMediaDecoder(const TVideoBytes& video, const TPictureBudget& budget)
-    : FInput(video), FBudget(budget), FFrame(NewFrame())
+    : FBudget(budget), FFrame(NewFrame())
 {
     uint8_t signature[SignatureSpan] = {};
     video.Reader.Read(video.Offset, signature, (size_t)std::min<int64_t>(video.Length, sizeof signature));
@@ -43,7 +43,11 @@ TMediaDecoder::TMediaDecoder(const TVideoBytes& video, const TPictureBudget& bud
     const TVideoHeader header = format->Check(video.Reader, video.Offset);
     FFrames = header.Frames;
     FTooLarge = BeyondBudget(header, budget);
-    if (FTooLarge.empty()) Open(format->Demuxer(), header);
+    if (!FTooLarge.empty()) return;
+    FCarried = format->CarriedStream(video.Reader, video.Offset, video.Length);
+    if (FCarried) FInput.emplace(TVideoBytes{*FCarried, 0, FCarried->Size(), format});
+    else FInput.emplace(video);
+    Open(format->DemuxerFor(header), header);
 }
 
 TMediaDecoder::~TMediaDecoder()
@@ -62,7 +66,7 @@ void TMediaDecoder::Open(const std::string& demuxer, TVideoHeader header)
     }
     FFormat = avformat_alloc_context();
     if (!FFormat) throw std::bad_alloc();
-    FFormat->pb = FInput.Context();
+    FFormat->pb = FInput->Context();
     FFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
     // The format is known from the signature: nothing is probed.
     if (int code = avformat_open_input(&FFormat, "", input, nullptr); code < 0) {
@@ -70,7 +74,15 @@ void TMediaDecoder::Open(const std::string& demuxer, TVideoHeader header)
         FOpenError = FLog.Reason(code);
         return;
     }
-    if (FFormat->ctx_flags & AVFMTCTX_NOHEADER) FindStreams();
+    // A raw stream (what USM carries) learns its picture's size only from
+    // its first packets, as do demuxers that make their streams as they read.
+    const auto sized = [&] {
+        for (unsigned i = 0; i < FFormat->nb_streams; ++i)
+            if (FFormat->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && FFormat->streams[i]->codecpar->width > 0)
+                return true;
+        return false;
+    };
+    if ((FFormat->ctx_flags & AVFMTCTX_NOHEADER) || !sized()) FindStreams();
     for (unsigned i = 0; i < FFormat->nb_streams; ++i) {
         AVStream* stream = FFormat->streams[i];
         const AVMediaType type = stream->codecpar->codec_type;
@@ -144,7 +156,13 @@ void TMediaDecoder::LoseSound()
 
 AVRational TMediaDecoder::FrameDuration() const
 {
-    return FFormat && FPicture.Index >= 0 ? FFormat->streams[FPicture.Index]->time_base : AVRational{1, 25};
+    if (!FFormat || FPicture.Index < 0) return {1, 25};
+    const AVStream& stream = *FFormat->streams[FPicture.Index];
+    // A stream's clock may tick many times a frame (MPEG's 90 kHz, a raw
+    // stream's 1.2 MHz); its frame rate, where the demuxer knows one, is a frame.
+    for (const AVRational rate : {stream.avg_frame_rate, stream.r_frame_rate})
+        if (rate.num > 0 && rate.den > 0) return av_inv_q(rate);
+    return stream.time_base;
 }
 
 void TMediaDecoder::ReportProgress(const TDecodeProgress& progress) const
@@ -154,7 +172,7 @@ void TMediaDecoder::ReportProgress(const TDecodeProgress& progress) const
 
 void TMediaDecoder::CheckRead() const
 {
-    if (!FInput.ReadFailure().empty()) throw TDecodeError(FInput.ReadFailure());
+    if (FInput && !FInput->ReadFailure().empty()) throw TDecodeError(FInput->ReadFailure());
 }
 
 bool TMediaDecoder::IsEnd(int code) const

@@ -11,6 +11,8 @@
 #include "VideoBytes.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 class TMediaDecoder {
@@ -67,7 +69,9 @@ private:
     void CheckRead() const;
 
     TFFmpegLog FLog;
-    TRangeInput FInput;
+    // The stream a video carries, for a format FFmpeg reads only that of.
+    std::unique_ptr<TByteReader> FCarried;
+    std::optional<TRangeInput> FInput; // over the video or what it carries
     const TPictureBudget& FBudget;
     AVFormatContext* FFormat = nullptr;
     TStreamDecoder FPicture, FSound;

@@ -9,6 +9,7 @@
 #include "SmackerEncoder.h"
 #include "Source.h"
 #include "TestSupport.h"
+#include "UsmWriter.h"
 #include "VideoCheck.h"
 #include "VideoFormat.h"
 
@@ -119,6 +120,9 @@ TEST(DecodeFormatsTest, EachFormatThroughItsDemuxer)
         {"a picture that grows in the stream", growing, &mpegFormat, "nicht geprüft: Bild zu groß zum Dekodieren",
          32, false},
         {"no demuxer in FFmpeg", roq, &usm, "kein Decoder für usm", 0, false},
+        // FFmpeg reads no USM: its pictures' stream is read from its chunks.
+        {"USM", dir.Write("g.usm", EncodeUsm(UsmTestVideo(32, 32, 5, 1))), nullptr, "abspielbar (5 von 5 Frames)", 32,
+         true},
         {"sound FFmpeg refuses", dir.Write("f.smk", SmackerWithBrokenSound()), nullptr,
          "abspielbar, Ton nicht dekodierbar (6 von 6 Frames)", 32, true},
     };
@@ -131,7 +135,7 @@ TEST(DecodeFormatsTest, EachFormatThroughItsDemuxer)
         EXPECT_EQ(first.Image.Width, c.FirstWidth);
         const std::string mp4 = dir.File("video.mp4");
         const TDecodeCheck converted = ConvertVideo(video, "mp4", mp4, nullptr);
-        EXPECT_EQ(converted.Verdict == TDecodeVerdict::Playable, c.Converts);
+        EXPECT_EQ(converted.Verdict == TDecodeVerdict::Playable, c.Converts) << converted.Error;
         EXPECT_EQ(std::filesystem::exists(mp4), c.Converts);
         if (!c.Converts) continue;
         const std::string frames =
