@@ -152,3 +152,23 @@ std::unique_ptr<TByteReader> TUsmFormat::CarriedStream(const TByteReader& source
 {
     return std::make_unique<TUsmVideoStream>(source, offset, length);
 }
+
+// CRI's encryption masks each picture's payload from its 65th byte on, so
+// the start codes MPEG-1 puts before every row of blocks vanish from there.
+std::string TUsmFormat::Undecodable(const TByteReader& source, int64_t offset, int64_t length) const
+{
+    if (Check(source, offset).Flags != UsmMpeg1) return {};
+    TForwardReader reader(source, offset, offset + length);
+    constexpr int64_t Plain = 0x40, Judged = 0x100; // payloads shorter say little
+    TUsmChunk chunk;
+    int looked = 0;
+    for (int64_t at = offset; looked < 8 && ReadUsmChunk(reader, at, at == offset, chunk); at += chunk.Size) {
+        if (std::string(chunk.Tag) != "@SFV" || chunk.Channel != 0 || chunk.Kind != UsmData) continue;
+        if (chunk.PayloadSize < Judged) continue;
+        const uint8_t* p = reader.Bytes(chunk.Payload, (size_t)chunk.PayloadSize);
+        for (int64_t i = Plain; i + 3 <= chunk.PayloadSize; ++i)
+            if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1) return {};
+        ++looked;
+    }
+    return looked > 0 ? "verschlüsselt" : "";
+}

@@ -17,6 +17,7 @@ public:
     std::string DemuxerFor(const TVideoHeader& header) const override;
     std::unique_ptr<TByteReader> CarriedStream(const TByteReader& source, int64_t offset,
                                                int64_t length) const override;
+    std::string Undecodable(const TByteReader& source, int64_t offset, int64_t length) const override;
     TVideoHeader Check(const TByteReader& source, int64_t offset,
                        THeaderDetail detail = THeaderDetail::Verdict) const override;
 };

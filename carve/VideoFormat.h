@@ -37,6 +37,9 @@ public:
     // video itself (nullptr), or for a format FFmpeg has no demuxer for, the
     // stream it carries.
     virtual std::unique_ptr<TByteReader> CarriedStream(const TByteReader&, int64_t, int64_t) const { return nullptr; }
+    // Why a whole, valid video of the format cannot be decoded here (its
+    // pictures are encrypted), or empty.
+    virtual std::string Undecodable(const TByteReader&, int64_t, int64_t) const { return {}; }
     // Reads and judges the header at offset, with its fields for display
     // when asked; never throws for bad contents, only for a failed read.
     virtual TVideoHeader Check(const TByteReader& source, int64_t offset,

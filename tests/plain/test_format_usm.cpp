@@ -100,3 +100,16 @@ TEST(UsmFormatTest, ThePicturesStreamIsWhatFfmpegDecodes)
     EXPECT_EQ(FfmpegFrames(read, "mpegvideo"), 5);
     EXPECT_THROW(stream.Read(stream.Size() - 1, read.data(), 2), std::out_of_range);
 }
+
+TEST(UsmFormatTest, EncryptedPicturesAreToldFromDamagedOnes)
+{
+    TUsmVideo video = UsmTestVideo(64, 48, 5, 1);
+    const auto undecodable = [](const Bytes& usm) {
+        return TUsmFormat().Undecodable(TMemoryReader(usm), 0, (int64_t)usm.size());
+    };
+    EXPECT_EQ(undecodable(EncodeUsm(video)), "");
+    // CRI's mask leaves a payload's first 64 bytes as they are.
+    for (auto& picture : video.Pictures)
+        for (size_t i = 0x40; i < picture.size(); ++i) picture[i] ^= (uint8_t)(0xA5 + 13 * i);
+    EXPECT_EQ(undecodable(EncodeUsm(video)), "verschlüsselt");
+}
