@@ -1,8 +1,10 @@
 #include "VideoFormat.h"
 
 #include "BinkFormat.h"
+#include "ByteReader.h"
 #include "SmackerFormat.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -36,4 +38,12 @@ const TVideoFormat* FormatAt(const uint8_t* bytes, size_t count)
                 return format;
     }
     return nullptr;
+}
+
+bool MayBeginAt(const TVideoFormat& format, const TByteReader& source, int64_t start)
+{
+    uint8_t head[SignatureSpan];
+    const size_t count = (size_t)std::min<int64_t>(SignatureSpan, source.Size() - start);
+    source.Read(start, head, count);
+    return format.MayBegin(head, count);
 }

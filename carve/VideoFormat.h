@@ -27,6 +27,16 @@ public:
     // The FFmpeg demuxer that reads it ("bink", "smk"): decoding opens a
     // video with it and probes nothing.
     virtual const char* Demuxer() const = 0;
+    // Whether the first bytes at a signature's start (SignatureSpan of them,
+    // fewer only where the file ends) may begin a video. A weak signature's
+    // format asks more of them here: bytes that fail are no candidate,
+    // dropped by the search without a word, at the cost of a lookup. Every
+    // header Check accepts must pass.
+    virtual bool MayBegin(const uint8_t* start, size_t count) const
+    {
+        (void)start, (void)count;
+        return true;
+    }
     // Reads and judges the header at offset, with its fields for display
     // when asked; never throws for bad contents, only for a failed read.
     virtual TVideoHeader Check(const TByteReader& source, int64_t offset,
@@ -46,3 +56,7 @@ constexpr size_t SignatureSpan = 32;
 // The format one of whose signatures marks a video beginning at bytes (count
 // of them readable, SignatureSpan are enough for every format), or nullptr.
 const TVideoFormat* FormatAt(const uint8_t* bytes, size_t count);
+
+// Whether the bytes at start in source may begin a video of format: its
+// MayBegin on the first SignatureSpan bytes there, as many as the source has.
+bool MayBeginAt(const TVideoFormat& format, const TByteReader& source, int64_t start);

@@ -1,9 +1,11 @@
 #pragma once
 // The videos in a document as the exact cut finds them: every signature of
-// a format it knows (Bink, Smacker) is a candidate in document order; a candidate whose header
-// holds is a video of exactly its declared size, and the signatures inside it
-// belong to it; any other is listed with the reason and skipped. The scan
-// goes a slice at a time, so that a window can show progress and stop it.
+// every format of the exact cut is a candidate in document order; a
+// candidate whose header holds is a video of exactly its declared size, and
+// the signatures inside it belong to it; any other is listed with the reason
+// and skipped. The scan goes a slice at a time, so that a window can show
+// progress and stop it.
+#include "Candidates.h"
 #include "VideoHeader.h"
 
 #include <cstdint>
@@ -29,13 +31,15 @@ public:
     const std::vector<TFoundVideo>& Videos() const { return FVideos; }
 
 private:
-    // Fills the buffer with the slice from FNext on.
+    // Finds the candidates of the slice from FNext on.
     void Fill();
 
     const TByteReader& FDocument;
     std::vector<TFoundVideo> FVideos;
-    std::vector<uint8_t> FBuffer;
-    int64_t FBufferStart = 0;
-    int64_t FSliceEnd = 0; // candidates found in the buffer start before this
-    int64_t FNext = 0;     // where the next candidate may start
+    std::vector<uint8_t> FBuffer; // the slice's bytes
+    std::vector<TCandidate> FCandidates;
+    size_t FNextCandidate = 0;
+    int64_t FSliceEnd = 0; // FCandidates are those whose signature begins before this
+    int64_t FNext = 0;     // where the next signature may begin
+    int64_t FVideoEnd = 0; // of the last video found
 };
