@@ -29,14 +29,22 @@ struct TNibbleSets {
         }
         Empty = false;
     }
-    // The share of random positions that pass the bucket.
+    bool Passes(uint8_t byte) const
+    {
+        for (size_t k = 0; k < TMultiSearch::Tested; ++k)
+            if (!(Low[k] >> (byte & 15) & 1) || !(High[k] >> (byte >> 4) & 1)) return false;
+        return true;
+    }
+    // The share of positions that pass the bucket in random bytes, and in
+    // runs of zeros or of FF bytes, common on disks, which weigh as one
+    // position in a thousand.
     double PassRate() const
     {
         if (Empty) return 0;
         double rate = 1;
         for (size_t k = 0; k < TMultiSearch::Tested; ++k)
             rate *= __builtin_popcount(Low[k]) * __builtin_popcount(High[k]) / 256.0;
-        return rate;
+        return rate + 1e-3 * (Passes(0x00) + Passes(0xff));
     }
 };
 
@@ -55,10 +63,15 @@ TMultiSearch::TMultiSearch(std::vector<std::string> patterns, TKernel kernel)
 {
     // Each pattern goes to the bucket whose pass rate grows least with it:
     // patterns with like first bytes share one, so that a position passes
-    // few buckets it matches no pattern of.
+    // few buckets it matches no pattern of. The shortest go first, as they
+    // let most positions pass a bucket they share.
     TNibbleSets sets[Buckets];
     std::vector<int> bucketOf(FPatterns.size());
-    for (size_t p = 0; p < FPatterns.size(); ++p) {
+    std::vector<size_t> order(FPatterns.size());
+    for (size_t p = 0; p < order.size(); ++p) order[p] = p;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return FPatterns[a].size() < FPatterns[b].size(); });
+    for (const size_t p : order) {
         FLongest = std::max(FLongest, FPatterns[p].size());
         int best = 0;
         double bestGrowth = 2;
@@ -84,6 +97,12 @@ TMultiSearch::TMultiSearch(std::vector<std::string> patterns, TKernel kernel)
     }
     for (size_t k = 0; k < Tested; ++k)
         for (int byte = 0; byte < 256; ++byte) FByte[k][byte] = FLow[k][byte & 15] & FHigh[k][byte >> 4];
+    for (const std::string& pattern : FPatterns) {
+        TPrefix prefix;
+        std::memcpy(&prefix.Word, pattern.data(), std::min<size_t>(8, pattern.size()));
+        std::memset(&prefix.Mask, 0xff, std::min<size_t>(8, pattern.size()));
+        FPrefixes.push_back(prefix);
+    }
     FBucketPatterns.resize(1u << Buckets);
     for (unsigned mask = 0; mask < FBucketPatterns.size(); ++mask)
         for (size_t p = 0; p < FPatterns.size(); ++p)
@@ -101,12 +120,16 @@ size_t TMultiSearch::Find(const uint8_t* hay, size_t n, size_t from, size_t limi
     return done >= end ? limit : done;
 }
 
-bool TMultiSearch::Verify(const uint8_t* hay, size_t n, size_t position, uint8_t mask,
-                          std::vector<TPatternHit>& hits, size_t enough) const
+inline bool TMultiSearch::Verify(const uint8_t* hay, size_t n, size_t position, uint8_t mask,
+                                 std::vector<TPatternHit>& hits, size_t enough) const
 {
+    uint64_t word = 0; // the eight bytes at position, as far as hay goes
+    std::memcpy(&word, hay + position, std::min<size_t>(8, n - position));
     for (const int p : FBucketPatterns[mask]) {
+        const TPrefix& prefix = FPrefixes[(size_t)p];
         const std::string& pattern = FPatterns[(size_t)p];
-        if (position + pattern.size() <= n && std::memcmp(hay + position, pattern.data(), pattern.size()) == 0)
+        if ((word & prefix.Mask) != prefix.Word || position + pattern.size() > n) continue;
+        if (pattern.size() <= 8 || std::memcmp(hay + position + 8, pattern.data() + 8, pattern.size() - 8) == 0)
             hits.push_back({position, p});
     }
     return hits.size() >= enough;
@@ -140,6 +163,7 @@ __attribute__((target("avx2"))) size_t TMultiSearch::FindVectors(const uint8_t* 
     // Every tested byte of the step's last position lies in hay.
     for (; i < limit && i + Lanes + Tested - 1 <= n; i += Lanes) {
         __m256i masks = _mm256_set1_epi8(-1);
+#pragma GCC unroll 4
         for (size_t k = 0; k < Tested; ++k) {
             const __m256i bytes = _mm256_loadu_si256((const __m256i*)(hay + i + k));
             const __m256i lows = _mm256_shuffle_epi8(low[k], _mm256_and_si256(bytes, nibble));

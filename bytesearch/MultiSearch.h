@@ -56,6 +56,12 @@ private:
     // pattern of which may have byte b there; FByte[k][b] is that product.
     uint8_t FLow[Tested][16] = {}, FHigh[Tested][16] = {};
     uint8_t FByte[Tested][256] = {};
+    // Each pattern's first eight bytes, as far as it goes, to compare in one
+    // step with those at a position; its bytes beyond are compared apart.
+    struct TPrefix {
+        uint64_t Word = 0, Mask = 0;
+    };
+    std::vector<TPrefix> FPrefixes;
     // For every mask of buckets, their patterns in index order.
     std::vector<std::vector<int>> FBucketPatterns;
 };
