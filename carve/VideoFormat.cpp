@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 const std::vector<const TVideoFormat*>& ExactFormats()
@@ -16,6 +17,20 @@ const std::vector<const TVideoFormat*>& ExactFormats()
     return formats;
 }
 
+std::string SignatureText(const std::string& signature)
+{
+    const bool printable = std::all_of(signature.begin(), signature.end(),
+                                       [](char c) { return c >= 0x20 && c < 0x7f; });
+    if (printable) return signature;
+    std::string hex;
+    for (const char c : signature) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02X", (unsigned)(uint8_t)c);
+        hex += (hex.empty() ? "" : " ") + std::string(byte);
+    }
+    return hex;
+}
+
 std::string ExactFormatsText()
 {
     std::string text;
@@ -23,7 +38,9 @@ std::string ExactFormatsText()
         std::string name = format->Name();
         name[0] = (char)std::toupper((unsigned char)name[0]);
         std::string signatures;
-        for (const std::string& signature : format->Signatures()) signatures += (signatures.empty() ? "" : ", ") + signature;
+        for (const std::string& signature : format->Signatures())
+            signatures += (signatures.empty() ? "" : ", ") + SignatureText(signature);
+        if (format->SignatureOffset() != 0) signatures += " bei Byte " + std::to_string(format->SignatureOffset());
         text += (text.empty() ? "" : ", ") + name + " (" + signatures + ")";
     }
     return text;

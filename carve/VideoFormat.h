@@ -43,12 +43,16 @@ public:
                                THeaderDetail detail = THeaderDetail::Verdict) const = 0;
 };
 
-// Every format of the exact cut: Bink, then Smacker.
+// Every format of the exact cut, Bink first.
 const std::vector<const TVideoFormat*>& ExactFormats();
 
 // The formats of the exact cut with their signatures, for a help text:
-// "Bink (BIK, KB2), Smacker (SMK2, SMK4)".
+// "Bink (BIK, KB2), Smacker (SMK2, SMK4)"; a signature that lies further
+// into its video says where ("Flic (11 AF, 12 AF bei Byte 4)").
 std::string ExactFormatsText();
+// A signature as that text gives it: as it reads, or its bytes in hex
+// ("00 00 01 BA") where one is no printable character.
+std::string SignatureText(const std::string& signature);
 
 // Bytes from a video's start that hold any format's signature.
 constexpr size_t SignatureSpan = 32;
