@@ -2,7 +2,7 @@
 // format is tested by adding its writer's entry): each video hidden in
 // random bytes is found at its offset and cut byte for byte, through the
 // engine at several window sizes and thread counts and through
-// reeltrawl-cli --exact.
+// reeltrawl-cli --exact; and random bytes hold no video of any format.
 #include "CarveRecorder.h"
 #include "EveryFormatFiles.h"
 #include "Extractor.h"
@@ -89,4 +89,17 @@ TEST_F(EveryFormatTest, EachVideoIsFoundAtItsOffsetAndCutExactly)
             }
         }
     }
+}
+
+// Signatures occur in random bytes (a two-byte one every 64 KiB); none may
+// pass its format's check.
+TEST_F(EveryFormatTest, RandomBytesHoldNoVideo)
+{
+    const std::string file = Dir.Write("random.bin", RandomBytes(64 << 20, 64));
+    TExtractOptions options;
+    options.Exact = true;
+    TCarveRecorder recorder;
+    TExtractor(options, recorder).Run(file);
+    for (const TVideo& v : recorder.Videos)
+        EXPECT_FALSE(v.Header.Valid) << v.Header.Format << " at " << v.Offset << ", " << v.Length << " bytes";
 }
