@@ -8,12 +8,11 @@
 #include "CarveRecorder.h"
 #include "Extractor.h"
 #include "Source.h"
-#include "VideoFormat.h"
+#include "WeakFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -208,84 +207,29 @@ TEST_F(CarveTest, ExactCutTakesTheDeclaredBytes)
     EXPECT_EQ(Recorder.Statuses, (std::vector<std::string>{"Datei wird geladen. Bitte warten...", "Engine gestartet."}));
 }
 
-namespace {
-// A format with a weak signature two bytes into its videos: "fmt" at 6
-// makes a candidate, a size at 0 that fits makes a video.
-class TWeakFormat : public TVideoFormat {
-public:
-    const char* Name() const override { return "weak"; }
-    const std::vector<std::string>& Signatures() const override
-    {
-        static const std::vector<std::string> signatures = {"\x11\xaf"};
-        return signatures;
-    }
-    int SignatureOffset() const override { return 4; }
-    const char* Extension() const override { return ".wk"; }
-    const char* Demuxer() const override { return "flic"; }
-    bool MayBegin(const uint8_t* start, size_t count) const override
-    {
-        return count >= 9 && std::memcmp(start + 6, "fmt", 3) == 0;
-    }
-    TVideoHeader Check(const TByteReader& source, int64_t offset, THeaderDetail) const override
-    {
-        TVideoHeader h;
-        h.Format = Name();
-        uint8_t head[9] = {};
-        if (offset + 9 > source.Size()) {
-            h.Problem = "Header reicht über das Dateiende";
-            return h;
-        }
-        source.Read(offset, head, sizeof head);
-        h.DeclaredSize = head[0] | head[1] << 8 | head[2] << 16 | (int64_t)head[3] << 24;
-        h.Valid = std::memcmp(head + 6, "fmt", 3) == 0 && h.DeclaredSize >= 9 &&
-                  offset + h.DeclaredSize <= source.Size();
-        if (!h.Valid) h.Problem = "deklarierte Größe reicht über das Dateiende";
-        return h;
-    }
-};
-
-Bytes WeakVideo(uint32_t size)
-{
-    Bytes video = Filler(size);
-    for (int i = 0; i < 4; ++i) video[(size_t)i] = (uint8_t)(size >> 8 * i);
-    std::copy_n("\x11\xaf" "fmt", 5, video.begin() + 4);
-    std::copy_n("\x11\xaf", 2, video.begin() + size / 2); // inside: part of it
-    return video;
-}
-} // namespace
-
 // A weak signature's noise is no candidate, a plausible start that fails is
 // skipped and reported, and both read the same wherever windows and parts
 // cut through the bytes before a signature.
 TEST_F(CarveTest, WeakSignaturesAtAnOffsetReadAlikeAcrossWindows)
 {
-    Bytes noise = Filler(3000);
-    for (size_t at = 1; at + 2 < noise.size(); at += 7) std::copy_n("\x11\xaf", 2, noise.begin() + (long)at);
-    Bytes plausible = Filler(40);
-    std::copy_n("\xff\xff\xff\x0f\x11\xaf" "fmt", 9, plausible.begin() + 10);
-    const Bytes first = WeakVideo(700), second = WeakVideo(2001);
-    const Bytes data = Concat({Bytes{0x11, 0xaf}, noise, first, plausible, second, noise});
-    const std::string file = Dir.Write("w.bin", data);
-    const int64_t firstAt = 2 + 3000, plausibleAt = firstAt + 700 + 10, secondAt = firstAt + 700 + 40;
-
-    static const TWeakFormat weak;
+    const TWeakContainer container;
+    const std::string file = Dir.Write("w.bin", container.Data);
     for (const auto& [window, threads] : std::vector<std::pair<size_t, int>>{{4096, 1}, {4096, 2}, {1001, 2}, {8 << 20, 1}}) {
         SCOPED_TRACE(std::to_string(window) + " " + std::to_string(threads));
         TExtractOptions options;
         options.Exact = true;
-        options.Formats = {&weak};
+        options.Formats = {&TWeakFormat::Instance()};
         options.ReadSize = options.CopySize = window;
         options.Threads = threads;
         options.MinPartSize = 1000;
         Recorder = {};
         TExtractor(options, Recorder).Run(file);
-        ASSERT_EQ(Recorder.Videos.size(), 3u);
-        EXPECT_EQ(Recorder.Videos[0].Offset, firstAt);
-        EXPECT_EQ(Recorder.Videos[0].Length, 700);
-        EXPECT_EQ(Recorder.Videos[1].Offset, plausibleAt);
-        EXPECT_FALSE(Recorder.Videos[1].Header.Valid);
-        EXPECT_EQ(Recorder.Videos[2].Offset, secondAt);
-        EXPECT_EQ(Recorder.Videos[2].Length, 2001);
+        ASSERT_EQ(Recorder.Videos.size(), container.Expected.size());
+        for (size_t k = 0; k < container.Expected.size(); ++k) {
+            EXPECT_EQ(Recorder.Videos[k].Offset, container.Expected[k].Offset);
+            EXPECT_EQ(Recorder.Videos[k].Length, container.Expected[k].Length);
+            EXPECT_EQ(Recorder.Videos[k].Header.Valid, container.Expected[k].Length > 0);
+        }
     }
 }
 

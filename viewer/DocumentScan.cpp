@@ -7,29 +7,29 @@
 #include <algorithm>
 
 namespace {
-// Signatures searched per slice.
-constexpr int64_t SliceBytes = 1 << 20;
-
-const TSignatureSet& Signatures()
+const TSignatureSet& ExactCutSignatures()
 {
     static const TSignatureSet signatures(ExactFormats());
     return signatures;
 }
 } // namespace
 
-TDocumentScan::TDocumentScan(const TByteReader& document) : FDocument(document) {}
+TDocumentScan::TDocumentScan(const TByteReader& document, const TSignatureSet* signatures, int64_t sliceBytes)
+    : FDocument(document), FSignatures(signatures ? *signatures : ExactCutSignatures()), FSliceBytes(sliceBytes)
+{
+}
 
 void TDocumentScan::Fill()
 {
     const int64_t size = FDocument.Size();
-    FSliceEnd = std::min(FNext + SliceBytes, size);
+    FSliceEnd = std::min(FNext + FSliceBytes, size);
     // A signature that starts in the slice may end behind it.
-    const int64_t end = std::min(FSliceEnd + (int64_t)Signatures().Longest() - 1, size);
+    const int64_t end = std::min(FSliceEnd + (int64_t)FSignatures.Longest() - 1, size);
     FBuffer.resize((size_t)(end - FNext));
     FDocument.Read(FNext, FBuffer.data(), FBuffer.size());
     FCandidates.clear();
     FNextCandidate = 0;
-    Signatures().Find(FBuffer.data(), FBuffer.size(), (size_t)(FSliceEnd - FNext), FNext, FCandidates);
+    FSignatures.Find(FBuffer.data(), FBuffer.size(), (size_t)(FSliceEnd - FNext), FNext, FCandidates);
 }
 
 bool TDocumentScan::Step()
@@ -43,7 +43,7 @@ bool TDocumentScan::Step()
     }
     const TCandidate candidate = FCandidates[FNextCandidate];
     FNext = candidate.Offset + 1;
-    const TVideoFormat* format = Signatures().Format(candidate.Signature);
+    const TVideoFormat* format = FSignatures.Format(candidate.Signature);
     // A signature inside the last video, or one whose video would begin
     // inside it or before the document, marks no video of its own; nor do
     // bytes its format sees no start in.

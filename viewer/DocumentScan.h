@@ -12,6 +12,7 @@
 #include <vector>
 
 class TByteReader;
+class TSignatureSet;
 class TVideoFormat;
 
 struct TFoundVideo {
@@ -23,7 +24,10 @@ struct TFoundVideo {
 
 class TDocumentScan {
 public:
-    explicit TDocumentScan(const TByteReader& document);
+    // Finds the videos of signatures' formats (the exact cut's when not
+    // given), searching sliceBytes at a step.
+    explicit TDocumentScan(const TByteReader& document, const TSignatureSet* signatures = nullptr,
+                           int64_t sliceBytes = 1 << 20);
     // Looks at the next candidate or slice; false once the end is reached.
     bool Step();
     // The share of the document scanned, 0 to 1.
@@ -35,6 +39,8 @@ private:
     void Fill();
 
     const TByteReader& FDocument;
+    const TSignatureSet& FSignatures;
+    int64_t FSliceBytes;
     std::vector<TFoundVideo> FVideos;
     std::vector<uint8_t> FBuffer; // the slice's bytes
     std::vector<TCandidate> FCandidates;
