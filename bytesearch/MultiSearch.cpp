@@ -124,7 +124,8 @@ inline bool TMultiSearch::Verify(const uint8_t* hay, size_t n, size_t position, 
                                  std::vector<TPatternHit>& hits, size_t enough) const
 {
     uint64_t word = 0; // the eight bytes at position, as far as hay goes
-    std::memcpy(&word, hay + position, std::min<size_t>(8, n - position));
+    if (position + 8 <= n) std::memcpy(&word, hay + position, 8); // one load
+    else std::memcpy(&word, hay + position, n - position);
     for (const int p : FBucketPatterns[mask]) {
         const TPrefix& prefix = FPrefixes[(size_t)p];
         const std::string& pattern = FPatterns[(size_t)p];
