@@ -2,6 +2,7 @@
 // Every format's test video hidden in random bytes, the way game archives
 // hold them: the layouts the every-format suites run each video through.
 #include "CarveFiles.h"
+#include "ShellCommand.h"
 #include "TestVideos.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cstdio>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 // A video as a container holds it.
@@ -57,24 +56,6 @@ inline std::vector<TLayout> Layouts(const std::vector<TTestVideo>& videos, size_
     layouts.push_back({"twice", Concat({RandomBytes(513, seed + 6), v.Bytes, v.Bytes, RandomBytes(100, seed + 7)}),
                        {hidden(v, 513), hidden(v, 513 + v.Bytes.size())}});
     return layouts;
-}
-
-struct TShellResult {
-    int Code;
-    std::string Out;
-};
-
-// Runs a shell command line; its stdout, and its exit status.
-inline TShellResult Shell(const std::string& command)
-{
-    TShellResult result{-1, {}};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.Out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
 }
 
 // The valid videos of the cli's --json report (skipped candidates left out).
