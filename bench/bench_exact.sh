@@ -9,8 +9,9 @@
 #   bench/bench_exact.sh [SIZE_MIB=512] [ROUNDS=11]
 #
 # Each round runs cat and the scans back to back from a warm cache; the
-# median of the per-round ratios counts. BUILD names the build folder
-# (default: build). Target: the scan at most 0.8 x cat.
+# median of the per-round ratios counts; the processor time's ratios are
+# printed too, as the machine's other load changes them little. BUILD names
+# the build folder (default: build). Target: the scan at most 0.8 x cat.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -35,27 +36,25 @@ repeated '\x12\xaf' "$size" > "$work/flc.bin"
 cat "$work"/*.bin > /dev/null
 sync
 
-timed() { # the seconds of the command
-    local start end
-    start=$(date +%s.%N)
-    "$@" > /dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
+timed() { # the seconds of the command, wall and processor (user + system)
+    /usr/bin/time -o "$work/time.txt" -f '%e %U %S' "$@" > /dev/null 2>&1 || true
+    awk '{ printf "%.4f %.4f\n", $1, $2 + $3 }' "$work/time.txt"
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
 declare -A t
 add() { t[$1]+="$2"$'\n'; }
 for ((round = 0; round < rounds; ++round)); do
-    k=$(timed sh -c "cat '$work/random.bin' > /dev/null")
-    s=$(timed "$cli" --exact --list "$work/random.bin")
-    s1=$(timed "$cli" --exact --list --threads 1 "$work/random.bin")
-    z=$(timed "$cli" --exact --list "$work/zeros.bin")
+    read -r k kc < <(timed cat "$work/random.bin")
+    read -r s sc < <(timed "$cli" --exact --list "$work/random.bin")
+    read -r s1 s1c < <(timed "$cli" --exact --list --threads 1 "$work/random.bin")
+    read -r z zc < <(timed "$cli" --exact --list "$work/zeros.bin")
     add cat "$k"; add scan "$s"; add scan1 "$s1"; add zeros "$z"
     add scan/cat "$(ratio "$s" "$k")"; add scan1/cat "$(ratio "$s1" "$k")"
+    add cpu/cat "$(ratio "$sc" "$kc")"; add cpu1/cat "$(ratio "$s1c" "$kc")"
     for weak in mpeg flic flc; do
-        w=$(timed "$cli" --exact --list "$work/$weak.bin")
-        add "$weak" "$w"; add "$weak/zeros" "$(ratio "$w" "$z")"
+        read -r w wc < <(timed "$cli" --exact --list "$work/$weak.bin")
+        add "$weak" "$w"; add "$weak/zeros" "$(ratio "$w" "$z")"; add "$weak/zeros-cpu" "$(ratio "$wc" "$zc")"
     done
 done
 m() { printf '%s' "${t[$1]}" | median; }
@@ -64,6 +63,8 @@ echo "file:        $size MiB; $rounds paired rounds, medians; $(nproc) cores ($(
      "load average before $load, after $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "formats:     $("$cli" --help | grep -A3 -- '--exact ' | grep -o 'Formate: .*' || true)"
 echo "scan:        --exact --list $(m scan) s (--threads 1: $(m scan1) s) against cat $(m cat) s:" \
-     "$(x scan/cat) x cat (--threads 1: $(x scan1/cat)) (target: at most 0.8)"
+     "$(x scan/cat) x cat (--threads 1: $(x scan1/cat)) (target: at most 0.8);" \
+     "processor time $(x cpu/cat) x cat's (--threads 1: $(x cpu1/cat)), which a loaded machine changes little"
 echo "weak:        zeros $(m zeros) s; 00 00 01 BA repeated $(m mpeg) s ($(x mpeg/zeros) x zeros)," \
-     "11 AF $(m flic) s ($(x flic/zeros) x), 12 AF $(m flc) s ($(x flc/zeros) x) (target: at most 3)"
+     "11 AF $(m flic) s ($(x flic/zeros) x), 12 AF $(m flc) s ($(x flc/zeros) x) (target: at most 3);" \
+     "processor time $(x mpeg/zeros-cpu), $(x flic/zeros-cpu), $(x flc/zeros-cpu) x the zeros'"
