@@ -16,10 +16,10 @@ int64_t PartBegin(int64_t size, int parts, int index)
 }
 } // namespace
 
-TCandidateScan::TCandidateScan(const TSource& source, std::vector<std::string> signatures, int parts,
+TCandidateScan::TCandidateScan(const TSource& source, const TSignatureSet& signatures, int parts,
                                size_t windowSize, TWakeup& wakeup, std::function<void()> pump,
                                std::function<void()> partDone, TPrewrites* prewrites)
-    : FSource(source), FSignatures(std::move(signatures)), FWindowSize(windowSize), FWakeup(wakeup),
+    : FSource(source), FSignatures(signatures), FWindowSize(windowSize), FWakeup(wakeup),
       FPump(std::move(pump)), FPartDone(std::move(partDone)), FPrewrites(prewrites),
       FOwn(source, FSignatures, 0, parts > 1 ? PartBegin(source.Size(), parts, 1) : source.Size(), windowSize,
            prewrites),

@@ -12,10 +12,10 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
+class TSignatureSet;
 class TSource;
 class TWakeup;
 
@@ -25,7 +25,7 @@ public:
     // while it waits for a part's thread; it may throw to end the run.
     // partDone is called on a part's thread once its part is searched.
     // Each part feeds what it reads to the Track files prewrites begins.
-    TCandidateScan(const TSource& source, std::vector<std::string> signatures, int parts, size_t windowSize,
+    TCandidateScan(const TSource& source, const TSignatureSet& signatures, int parts, size_t windowSize,
                    TWakeup& wakeup, std::function<void()> pump, std::function<void()> partDone,
                    TPrewrites* prewrites = nullptr);
     ~TCandidateScan() override;
@@ -49,7 +49,7 @@ private:
     bool NextQueued(TPart& part, int64_t from, TCandidate& candidate);
 
     const TSource& FSource;
-    const std::vector<std::string> FSignatures;
+    const TSignatureSet& FSignatures;
     size_t FWindowSize;
     TWakeup& FWakeup;
     std::function<void()> FPump, FPartDone;

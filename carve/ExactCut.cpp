@@ -2,6 +2,7 @@
 
 #include "Candidates.h"
 #include "Carver.h"
+#include "SignatureSet.h"
 #include "Source.h"
 #include "VideoFormat.h"
 
@@ -9,27 +10,6 @@
 #include <functional>
 
 namespace {
-// Every format's signatures, and for each the format it begins.
-struct TSignatureTable {
-    std::vector<std::string> Signatures;
-    std::vector<const TVideoFormat*> Formats;
-};
-
-const TSignatureTable& Table()
-{
-    static const TSignatureTable table = [] {
-        TSignatureTable t;
-        for (const TVideoFormat* format : ExactFormats()) {
-            for (const std::string& signature : format->Signatures()) {
-                t.Signatures.push_back(signature);
-                t.Formats.push_back(format);
-            }
-        }
-        return t;
-    }();
-    return table;
-}
-
 // The source as the header checks read it, with the pump called every
 // PumpBytes read.
 class TPumpedSource : public TByteReader {
@@ -54,24 +34,21 @@ private:
 };
 } // namespace
 
-const std::vector<std::string>& ExactCutSignatures()
+void ExactCut(TCandidates& candidates, const TSignatureSet& signatures, const TSource& source, TCarver& carver,
+              const std::function<void()>& pump)
 {
-    return Table().Signatures;
-}
-
-void ExactCut(TCandidates& candidates, const TSource& source, TCarver& carver, const std::function<void()>& pump)
-{
-    const std::vector<const TVideoFormat*>& formats = Table().Formats;
     const TPumpedSource checked(source, pump);
     int64_t from = 0;
     int64_t end = 0; // of the last video cut
     for (TCandidate c; candidates.Next(from, c);) {
-        const TVideoFormat& format = *formats[(size_t)c.Signature];
+        const TVideoFormat& format = *signatures.Format(c.Signature);
         from = c.Offset + 1;
         // A signature inside the last video, or one whose video would begin
         // inside it or before the file, marks no video of its own.
         const int64_t start = c.Offset - format.SignatureOffset();
         if (start < end) continue;
+        // The search judged the start only where its window held it.
+        if (!MayBeginAt(format, source, start)) continue;
         const TVideoHeader header = format.Check(checked, start);
         if (!header.Valid) {
             if (!header.Chance) carver.Skip(start, header);

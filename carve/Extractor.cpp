@@ -21,7 +21,9 @@ int TExtractOptions::DefaultThreads()
 }
 
 TExtractor::TExtractor(const TExtractOptions& options, TRunListener& listener)
-    : FOptions(options), FListener(listener), FNextTrack(options.FirstTrack)
+    : FOptions(options),
+      FSignatures(options.Exact ? TSignatureSet(options.Formats) : TSignatureSet(SeedCutSignatures())),
+      FListener(listener), FNextTrack(options.FirstTrack)
 {
     for (const std::string& file : FOptions.Inputs) FInputs.Add(file);
 }
@@ -55,7 +57,7 @@ TCutOutcome TExtractor::Run(const std::string& file)
     const auto callPump = [&] { pump(); };
     TCopier copier(source, FOptions.CopySize, copying && parts > 1, wakeup, callPump, prewrites.get());
     TCarver carver(source, FListener, target, FNextTrack, inputs, copier, wakeup, callPump);
-    TCandidateScan scan(source, FOptions.Exact ? ExactCutSignatures() : SeedCutSignatures(), parts,
+    TCandidateScan scan(source, FSignatures, parts,
                         FOptions.ReadSize, wakeup, callPump, [&] { copier.AddWorker(); }, prewrites.get());
     int64_t done = 0;
     pump = [&] {
@@ -66,7 +68,7 @@ TCutOutcome TExtractor::Run(const std::string& file)
 
     TCutOutcome outcome = TCutOutcome::Done;
     try {
-        if (FOptions.Exact) ExactCut(scan, source, carver, callPump);
+        if (FOptions.Exact) ExactCut(scan, FSignatures, source, carver, callPump);
         else outcome = SeedCut(scan, source, carver, FListener);
         carver.Drain();
     } catch (const TCarveError&) {

@@ -5,6 +5,8 @@
 #include "Carver.h"
 #include "InputFiles.h"
 #include "SeedCut.h"
+#include "SignatureSet.h"
+#include "VideoFormat.h"
 
 #include <cstddef>
 #include <string>
@@ -14,6 +16,7 @@ class TRunListener;
 
 struct TExtractOptions {
     bool Exact = false;       // the header's cut instead of the window's
+    std::vector<const TVideoFormat*> Formats = ExactFormats(); // whose videos the header's cut looks for
     std::string OutputFolder; // ends in '/'; empty: list only, write nothing
     // Bytes per read of the search, each searching thread in a buffer of its
     // own (measured on 512 MiB with no video, medians of 11 runs on 2 cores:
@@ -56,6 +59,7 @@ public:
 
 private:
     TExtractOptions FOptions;
+    TSignatureSet FSignatures; // the chosen cut's
     TRunListener& FListener;
     TInputFiles FInputs;
     int64_t FNextTrack;

@@ -1,23 +1,14 @@
 #include "PartReader.h"
 
-#include "ByteSearch.h"
+#include "SignatureSet.h"
 #include "Source.h"
 
 #include <algorithm>
 
-namespace {
-size_t Longest(const std::vector<std::string>& signatures)
-{
-    size_t longest = 1;
-    for (const std::string& s : signatures) longest = std::max(longest, s.size());
-    return longest;
-}
-} // namespace
-
-TPartReader::TPartReader(const TSource& source, const std::vector<std::string>& signatures, int64_t begin,
+TPartReader::TPartReader(const TSource& source, const TSignatureSet& signatures, int64_t begin,
                          int64_t end, size_t windowSize, TPrewrites* prewrites)
     : FSource(source), FSignatures(signatures), FPosition(begin), FEnd(end), FWindowSize(windowSize),
-      FFeedWindowSize(prewrites ? prewrites->WindowSize() : windowSize), FOverlap(Longest(signatures) - 1)
+      FFeedWindowSize(prewrites ? prewrites->WindowSize() : windowSize), FOverlap(signatures.Longest() - 1)
 {
     if (prewrites) FFeed.emplace(*prewrites);
 }
@@ -41,19 +32,7 @@ bool TPartReader::Step(std::vector<TCandidate>& found)
     }
     FSource.Read(FPosition, FBuffer.get(), count);
     const size_t first = found.size();
-    for (size_t s = 0; s < FSignatures.size(); ++s) {
-        const auto* needle = reinterpret_cast<const uint8_t*>(FSignatures[s].data());
-        const size_t length = FSignatures[s].size();
-        for (size_t at = 0;;) {
-            const long hit = FirstOccurrence(FBuffer.get() + at, count - at, needle, length);
-            if (hit < 0 || FPosition + (int64_t)(at + hit) >= limit) break;
-            found.push_back({FPosition + (int64_t)(at + hit), (int)s});
-            at += (size_t)hit + 1;
-        }
-    }
-    if (FSignatures.size() > 1)
-        std::stable_sort(found.begin() + first, found.end(),
-                  [](const TCandidate& a, const TCandidate& b) { return a.Offset < b.Offset; });
+    FSignatures.Find(FBuffer.get(), count, (size_t)(limit - FPosition), FPosition, found);
     if (FFeed) FFeed->Window(FPosition, FBuffer.get(), (size_t)(limit - FPosition), found.data() + first, found.size() - first);
     FPosition = limit;
     return true;

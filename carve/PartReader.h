@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
+class TSignatureSet;
 class TSource;
 
 class TPartReader {
@@ -21,7 +21,7 @@ public:
     // Finds the signatures that begin in [begin, end); feeds what it reads
     // to the Track files prewrites begins, when given, in windows of its
     // size while it does.
-    TPartReader(const TSource& source, const std::vector<std::string>& signatures, int64_t begin, int64_t end,
+    TPartReader(const TSource& source, const TSignatureSet& signatures, int64_t begin, int64_t end,
                 size_t windowSize, TPrewrites* prewrites = nullptr);
 
     // Reads and searches the next window, appending its candidates in file
@@ -36,7 +36,7 @@ public:
 
 private:
     const TSource& FSource;
-    const std::vector<std::string>& FSignatures;
+    const TSignatureSet& FSignatures;
     int64_t FPosition, FEnd;
     size_t FWindowSize, FFeedWindowSize;
     size_t FOverlap; // the longest signature less one byte

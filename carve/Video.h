@@ -9,7 +9,7 @@
 struct TVideo {
     std::string File;   // the container
     int Number = 0;     // the Track number; 0 for a candidate that was skipped
-    int64_t Offset = 0; // of its signature
+    int64_t Offset = 0; // where it begins in the container
     int64_t Length = 0; // bytes written, or that would be written; 0 when skipped
     std::string Track;  // the Track file written, empty when nothing was
     TVideoHeader Header;

@@ -6,6 +6,7 @@
 #include "HeaderFields.h"
 #include "MpegPsFormat.h"
 #include "RoqFormat.h"
+#include "ByteReader.h"
 #include "SmackerFormat.h"
 #include "UsmFormat.h"
 
@@ -33,14 +34,12 @@ const std::vector<const TVideoFormat*>& ExactFormats()
     return formats;
 }
 
-namespace {
-// A signature as its text where it is printable, else as its bytes in hex.
-std::string SignatureForReading(const std::string& signature)
+std::string SignatureText(const std::string& signature)
 {
-    const bool printable = std::all_of(signature.begin(), signature.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    const bool printable = std::all_of(signature.begin(), signature.end(),
+                                       [](char c) { return c >= 0x20 && c < 0x7f; });
     return printable ? signature : HexBytesText((const uint8_t*)signature.data(), (int64_t)signature.size());
 }
-} // namespace
 
 std::string ExactFormatsText()
 {
@@ -48,8 +47,8 @@ std::string ExactFormatsText()
     for (const TVideoFormat* format : ExactFormats()) {
         std::string signatures;
         for (const std::string& signature : format->Signatures())
-            signatures += (signatures.empty() ? "" : ", ") + SignatureForReading(signature);
-        if (format->SignatureOffset() > 0) signatures += " bei Byte " + std::to_string(format->SignatureOffset());
+            signatures += (signatures.empty() ? "" : ", ") + SignatureText(signature);
+        if (format->SignatureOffset() != 0) signatures += " bei Byte " + std::to_string(format->SignatureOffset());
         text += (text.empty() ? "" : ", ") + format->Title() + " (" + signatures + ")";
     }
     return text;
@@ -64,4 +63,12 @@ const TVideoFormat* FormatAt(const uint8_t* bytes, size_t count)
                 return format;
     }
     return nullptr;
+}
+
+bool MayBeginAt(const TVideoFormat& format, const TByteReader& source, int64_t start)
+{
+    uint8_t head[SignatureSpan];
+    const size_t count = (size_t)std::min<int64_t>(SignatureSpan, source.Size() - start);
+    source.Read(start, head, count);
+    return format.MayBegin(head, count);
 }

@@ -40,6 +40,16 @@ public:
     // Why a whole, valid video of the format cannot be decoded here (its
     // pictures are encrypted), or empty.
     virtual std::string Undecodable(const TByteReader&, int64_t, int64_t) const { return {}; }
+    // Whether the first bytes at a signature's start (SignatureSpan of them,
+    // fewer only where the file ends) may begin a video. A weak signature's
+    // format asks more of them here: bytes that fail are no candidate,
+    // dropped by the search without a word, at the cost of a lookup. Every
+    // header Check accepts must pass.
+    virtual bool MayBegin(const uint8_t* start, size_t count) const
+    {
+        (void)start, (void)count;
+        return true;
+    }
     // Reads and judges the header at offset, with its fields for display
     // when asked; never throws for bad contents, only for a failed read.
     virtual TVideoHeader Check(const TByteReader& source, int64_t offset,
@@ -50,9 +60,13 @@ public:
 const std::vector<const TVideoFormat*>& ExactFormats();
 
 // The formats of the exact cut with their signatures, for a help text:
-// "Bink (BIK, KB2), Smacker (SMK2, SMK4), MPEG-PS (00 00 01 BA), …";
-// binary ones in hex, one that lies into the video with its place.
+// "Bink (BIK, KB2), Smacker (SMK2, SMK4), MPEG-PS (00 00 01 BA), …"; a
+// signature that lies further into its video says where ("Flic (11 AF, 12 AF
+// bei Byte 4)").
 std::string ExactFormatsText();
+// A signature as that text gives it: as it reads, or its bytes in hex
+// ("00 00 01 BA") where one is no printable character.
+std::string SignatureText(const std::string& signature);
 
 // Bytes from a video's start that hold any format's signature.
 constexpr size_t SignatureSpan = 32;
@@ -60,3 +74,7 @@ constexpr size_t SignatureSpan = 32;
 // The format one of whose signatures marks a video beginning at bytes (count
 // of them readable, SignatureSpan are enough for every format), or nullptr.
 const TVideoFormat* FormatAt(const uint8_t* bytes, size_t count);
+
+// Whether the bytes at start in source may begin a video of format: its
+// MayBegin on the first SignatureSpan bytes there, as many as the source has.
+bool MayBeginAt(const TVideoFormat& format, const TByteReader& source, int64_t start);

@@ -5,11 +5,40 @@
 #include "VersionText.h"
 #include "VideoFormat.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 
 namespace {
+// The names of the exact cut's formats, as its reports give them.
+std::string FormatNames()
+{
+    std::string names;
+    for (const TVideoFormat* format : ExactFormats()) names += (names.empty() ? "" : ", ") + std::string(format->Name());
+    return names;
+}
+
+// text broken into lines of the help's width after its first, each line
+// after the first indented to the column of the options' texts.
+std::string Wrapped(const std::string& text)
+{
+    constexpr size_t Column = 23, Width = 79;
+    std::string wrapped, line;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        if (!line.empty() && Column + line.size() + 1 + word.size() > Width) {
+            wrapped += line + "\n" + std::string(Column, ' ');
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    return wrapped + line;
+}
+
 // The help; the exact cut's formats come from its table.
 std::string Usage()
 {
@@ -20,14 +49,17 @@ std::string Usage()
     "Sucht Bink-Videos in jeder DATEI und schreibt sie als Track001.bik,\n"
     "Track002.bik, ... in ORDNER (Vorgabe: der aktuelle Ordner). Die Nummern\n"
     "laufen über alle Dateien eines Aufrufs weiter, nach der höchsten schon\n"
-    "vorhandenen; mit --exact auch Smacker-Videos (TrackNNN.smk).\n"
+    "vorhandenen; mit --exact Videos jedes Formats, das es kennt, jedes mit der\n"
+    "Endung seines Formats (TrackNNN.smk, ...).\n"
     "\n"
     "  --output-dir ORDNER  Ordner für die Track-Dateien; ein fehlender wird angelegt\n"
     "  --yes                unbekannte BIK-Version: fortfahren\n"
     "  --no                 unbekannte BIK-Version: abbrechen (Vorgabe ohne Terminal)\n"
     "  --exact              jedes Video genau so lang, wie sein Header sagt;\n"
-    "                       Formate: " + ExactFormatsText() + ";\n"
+    "                       " + Wrapped("Formate: " + ExactFormatsText() + ";") + "\n"
     "                       Kandidaten mit ungültigem Header werden übersprungen\n"
+    "  --formats LISTE      mit --exact nur diese Formate, durch Kommas getrennt\n"
+    "                       " + Wrapped("(Vorgabe: alle): " + FormatNames()) + "\n"
     "  --list               nichts schreiben, die Videos als Tabelle ausgeben\n"
     "  --json               die Videos als JSON auf der Standardausgabe, Meldungen\n"
     "                       auf der Fehlerausgabe\n"
@@ -72,6 +104,27 @@ int MakeFolders(const std::string& folder)
     }
 }
 
+// The formats named in list, separated by commas; false at an unknown name,
+// which is then in unknown.
+bool ParseFormats(const std::string& list, std::vector<const TVideoFormat*>& formats, std::string& unknown)
+{
+    formats.clear();
+    for (size_t at = 0; at <= list.size();) {
+        size_t end = list.find(',', at);
+        if (end == std::string::npos) end = list.size();
+        const std::string name = list.substr(at, end - at);
+        const auto known = std::find_if(ExactFormats().begin(), ExactFormats().end(),
+                                        [&](const TVideoFormat* format) { return name == format->Name(); });
+        if (known == ExactFormats().end()) {
+            unknown = name;
+            return false;
+        }
+        if (std::find(formats.begin(), formats.end(), *known) == formats.end()) formats.push_back(*known);
+        at = end + 1;
+    }
+    return true;
+}
+
 // A whole number from 1 to MaxThreads, or 0.
 int ThreadCount(const std::string& text)
 {
@@ -83,7 +136,7 @@ int ThreadCount(const std::string& text)
 
 int ParseArguments(int argc, char** argv, TOptions& options)
 {
-    bool yes = false, no = false, onlyFiles = false;
+    bool yes = false, no = false, onlyFiles = false, formatsChosen = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") options.Files.push_back(arg);
@@ -106,6 +159,14 @@ int ParseArguments(int argc, char** argv, TOptions& options)
             options.Convert = arg == "--convert" ? argv[++i] : arg.substr(10);
             if (options.Convert != "mp4") return UsageError("--convert kennt nur das Format mp4: " + options.Convert);
         }
+        else if (arg == "--formats" || arg.rfind("--formats=", 0) == 0) {
+            if (arg == "--formats" && i + 1 == argc) return UsageError("--formats ohne Liste");
+            const std::string list = arg == "--formats" ? argv[++i] : arg.substr(10);
+            std::string unknown;
+            if (!ParseFormats(list, options.Formats, unknown))
+                return UsageError("--formats: unbekanntes Format \"" + unknown + "\"; bekannt sind " + FormatNames());
+            formatsChosen = true;
+        }
         else if (arg == "--output-dir") {
             if (i + 1 == argc) return UsageError("--output-dir ohne Ordner");
             options.OutputDir = argv[++i];
@@ -120,6 +181,7 @@ int ParseArguments(int argc, char** argv, TOptions& options)
         else return UsageError("unbekannte Option " + arg);
     }
     if (yes && no) return UsageError("--yes und --no schließen einander aus");
+    if (formatsChosen && !options.Exact) return UsageError("--formats wählt die Formate von --exact");
     if (options.List && (options.Thumbnails || !options.Convert.empty()))
         return UsageError("--thumbnails und --convert schreiben neben die Track-Dateien, --list schreibt nichts");
     if (options.Files.empty()) return UsageError("keine Datei angegeben");

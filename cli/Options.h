@@ -1,5 +1,7 @@
 #pragma once
 // The command line's options, read from the arguments.
+#include "VideoFormat.h"
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@ struct TOptions {
     std::string OutputDir = "."; // ends in '/' once parsed
     TAnswerMode Mode = TAnswerMode::Ask;
     bool Exact = false;
+    std::vector<const TVideoFormat*> Formats = ExactFormats(); // those --exact looks for
     bool List = false;
     bool Json = false;
     int Threads = 0; // 0: one per core

@@ -221,6 +221,7 @@ int main(int argc, char** argv)
 
         TExtractOptions engine;
         engine.Exact = options.Exact;
+        engine.Formats = options.Formats;
         engine.OutputFolder = writing ? options.OutputDir : std::string();
         if (options.Threads > 0) engine.Threads = options.Threads;
         engine.Inputs = files.Paths;

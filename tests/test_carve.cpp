@@ -8,6 +8,7 @@
 #include "CarveRecorder.h"
 #include "Extractor.h"
 #include "Source.h"
+#include "WeakFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,32 @@ TEST_F(CarveTest, ExactCutTakesTheDeclaredBytes)
     EXPECT_EQ(Recorder.Videos[2].Length, (int64_t)inner.size());
     EXPECT_EQ(Recorder.Videos[2].Track, "");
     EXPECT_EQ(Recorder.Statuses, (std::vector<std::string>{"Datei wird geladen. Bitte warten...", "Engine gestartet."}));
+}
+
+// A weak signature's noise is no candidate, a plausible start that fails is
+// skipped and reported, and both read the same wherever windows and parts
+// cut through the bytes before a signature.
+TEST_F(CarveTest, WeakSignaturesAtAnOffsetReadAlikeAcrossWindows)
+{
+    const TWeakContainer container;
+    const std::string file = Dir.Write("w.bin", container.Data);
+    for (const auto& [window, threads] : std::vector<std::pair<size_t, int>>{{4096, 1}, {4096, 2}, {1001, 2}, {8 << 20, 1}}) {
+        SCOPED_TRACE(std::to_string(window) + " " + std::to_string(threads));
+        TExtractOptions options;
+        options.Exact = true;
+        options.Formats = {&TWeakFormat::Instance()};
+        options.ReadSize = options.CopySize = window;
+        options.Threads = threads;
+        options.MinPartSize = 1000;
+        Recorder = {};
+        TExtractor(options, Recorder).Run(file);
+        ASSERT_EQ(Recorder.Videos.size(), container.Expected.size());
+        for (size_t k = 0; k < container.Expected.size(); ++k) {
+            EXPECT_EQ(Recorder.Videos[k].Offset, container.Expected[k].Offset);
+            EXPECT_EQ(Recorder.Videos[k].Length, container.Expected[k].Length);
+            EXPECT_EQ(Recorder.Videos[k].Header.Valid, container.Expected[k].Length > 0);
+        }
+    }
 }
 
 // Only regular files are read; a pipe without a writer must not block.

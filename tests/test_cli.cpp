@@ -307,13 +307,15 @@ TEST_F(CliTest, UsageHelpAndVersion)
     const std::string file = Dir.Write("c.bin", WithSignatures(3000, {{0, "BIKi"}}));
     const std::vector<std::vector<std::string>> wrong = {
         {}, {"--yes", "--no", file}, {"--bogus", file}, {"--output-dir", file, file}, {"--output-dir", file + "/x", file},
-        {"--output-dir"}};
+        {"--output-dir"}, {"--formats", "bink", file}, {"--exact", "--formats", "bink,", file}, {"--exact", "--formats"}};
     for (const auto& args : wrong) {
         const TCliResult r = RunCli(args);
         EXPECT_EQ(r.Code, 2);
         EXPECT_NE(r.Err.find("Aufruf: reeltrawl-cli"), std::string::npos);
         EXPECT_EQ(r.Out, "");
     }
+    const TCliResult unknown = RunCli({"--exact", "--formats=bink,mkv", file});
+    EXPECT_EQ(unknown.Err.rfind("reeltrawl-cli: --formats: unbekanntes Format \"mkv\"; bekannt sind bink, smacker", 0), 0u);
     const TCliResult help = RunCli({"--help"});
     EXPECT_EQ(help.Code, 0);
     EXPECT_EQ(help.Out.rfind("Aufruf: reeltrawl-cli [OPTION...] DATEI...\n", 0), 0u);
@@ -324,6 +326,29 @@ TEST_F(CliTest, UsageHelpAndVersion)
     const TCliResult version = RunCli({"--version"});
     EXPECT_EQ(version.Code, 0);
     EXPECT_EQ(version.Out.rfind("reeltrawl-cli 1.1.0.3\nLizenz: GPL-3.0-or-later", 0), 0u);
+}
+
+// --formats keeps the exact cut to the formats named: the others' videos are
+// no candidates, not even skipped ones.
+TEST_F(CliTest, FormatsChooseWhatTheExactCutLooksFor)
+{
+    const Bytes bink = MakeBink({}), smacker = MakeSmacker({});
+    const std::string file = Dir.Write("both.bin", Concat({WithSignatures(777, {}), bink, smacker, WithSignatures(99, {})}));
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+        {{}, {"Track001.bik", "Track002.smk"}},
+        {{"--formats", "smacker"}, {"Track001.smk"}},
+        {{"--formats=bink"}, {"Track001.bik"}},
+        {{"--formats", "smacker,bink,smacker"}, {"Track001.bik", "Track002.smk"}},
+    };
+    for (const auto& [formats, tracks] : cases) {
+        SCOPED_TRACE(formats.empty() ? "all" : formats.back());
+        ClearOut();
+        std::vector<std::string> args = {"--exact", "--output-dir", Out, file};
+        args.insert(args.begin() + 1, formats.begin(), formats.end());
+        const TCliResult r = RunCli(args);
+        EXPECT_EQ(r.Code, 0) << r.Err;
+        EXPECT_EQ(Entries(Out), tracks);
+    }
 }
 
 // The output is never the input: run on a Track file in its own folder,

@@ -3,6 +3,7 @@
 // FFmpeg's own first frame, --convert mp4 held against its source, pictures
 // beyond the memory budget, and no FFmpeg at all without them.
 #include "DecodeFiles.h"
+#include "ShellCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct TShellResult {
-    int Code;
-    std::string Out;
-};
-
-// Runs a shell command line; its stdout, and its exit status.
-TShellResult Shell(const std::string& command)
-{
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) throw std::runtime_error("cannot start: " + command);
-    std::string out;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
 std::string Cli(const std::string& args) { return std::string(REELTRAWL_CLI) + " " + args; }
 
 QJsonArray JsonVideos(const std::string& args)

@@ -131,7 +131,8 @@ TEST_F(WindowListTest, TheExactCutSpeaksOfVideosAndNamesItsFormats)
     const std::string tip = Form->ExactCut->toolTip().toStdString();
     for (const TVideoFormat* format : ExactFormats()) {
         SCOPED_TRACE(format->Name());
-        for (const std::string& signature : format->Signatures()) EXPECT_NE(tip.find(signature), std::string::npos);
+        for (const std::string& signature : format->Signatures())
+            EXPECT_NE(tip.find(SignatureText(signature)), std::string::npos);
     }
     EXPECT_NE(tip.find("Smacker"), std::string::npos);
 }

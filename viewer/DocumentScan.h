@@ -1,15 +1,18 @@
 #pragma once
 // The videos in a document as the exact cut finds them: every signature of
-// a format it knows is a candidate in document order; a candidate whose header
-// holds is a video of exactly its declared size, and the signatures inside it
-// belong to it; any other is listed with the reason and skipped. The scan
-// goes a slice at a time, so that a window can show progress and stop it.
+// every format of the exact cut is a candidate in document order; a
+// candidate whose header holds is a video of exactly its declared size, and
+// the signatures inside it belong to it; any other is listed with the reason
+// and skipped. The scan goes a slice at a time, so that a window can show
+// progress and stop it.
+#include "Candidates.h"
 #include "VideoHeader.h"
 
 #include <cstdint>
 #include <vector>
 
 class TByteReader;
+class TSignatureSet;
 class TVideoFormat;
 
 struct TFoundVideo {
@@ -21,7 +24,10 @@ struct TFoundVideo {
 
 class TDocumentScan {
 public:
-    explicit TDocumentScan(const TByteReader& document);
+    // Finds the videos of signatures' formats (the exact cut's when not
+    // given), searching sliceBytes at a step.
+    explicit TDocumentScan(const TByteReader& document, const TSignatureSet* signatures = nullptr,
+                           int64_t sliceBytes = 1 << 20);
     // Looks at the next candidate or slice; false once the end is reached.
     bool Step();
     // The share of the document scanned, 0 to 1.
@@ -29,14 +35,17 @@ public:
     const std::vector<TFoundVideo>& Videos() const { return FVideos; }
 
 private:
-    // Fills the buffer with the slice from FNext on.
+    // Finds the candidates of the slice from FNext on.
     void Fill();
 
     const TByteReader& FDocument;
+    const TSignatureSet& FSignatures;
+    int64_t FSliceBytes;
     std::vector<TFoundVideo> FVideos;
-    std::vector<uint8_t> FBuffer;
-    int64_t FBufferStart = 0;
-    int64_t FSliceEnd = 0; // candidates found in the buffer start before this
-    int64_t FNext = 0;     // where the next candidate's signature may start
-    int64_t FVideosEnd = 0; // of the last video found
+    std::vector<uint8_t> FBuffer; // the slice's bytes
+    std::vector<TCandidate> FCandidates;
+    size_t FNextCandidate = 0;
+    int64_t FSliceEnd = 0; // FCandidates are those whose signature begins before this
+    int64_t FNext = 0;     // where the next signature may begin
+    int64_t FVideoEnd = 0; // of the last video found
 };
