@@ -1,5 +1,6 @@
 #include "VideoFormat.h"
 
+#include "AviFormat.h"
 #include "BinkFormat.h"
 #include "SmackerFormat.h"
 
@@ -10,9 +11,35 @@ const std::vector<const TVideoFormat*>& ExactFormats()
 {
     static const TBinkFormat bink;
     static const TSmackerFormat smacker;
-    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker};
+    static const TAviFormat avi;
+    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &avi};
     return formats;
 }
+
+namespace {
+// A signature as a reader of the help recognises it: runs of printable
+// characters as they are, other bytes in hex ("OggS 00 02", "1A 45 DF A3").
+std::string SignatureHelpText(const std::string& signature)
+{
+    const auto printable = [](char c) { return c > 0x20 && c < 0x7f; };
+    std::string text;
+    for (size_t i = 0; i < signature.size();) {
+        size_t run = i;
+        while (run < signature.size() && (printable(signature[run]) || (signature[run] == ' ' && run > i)))
+            ++run;
+        if (!text.empty()) text += ' ';
+        if (run - i >= 2) {
+            text += signature.substr(i, run - i);
+            i = run;
+        } else {
+            static const char digits[] = "0123456789ABCDEF";
+            const auto byte = (unsigned char)signature[i++];
+            text += {digits[byte >> 4], digits[byte & 15]};
+        }
+    }
+    return text;
+}
+} // namespace
 
 std::string ExactFormatsText()
 {
@@ -21,7 +48,7 @@ std::string ExactFormatsText()
         std::string name = format->Name();
         name[0] = (char)std::toupper((unsigned char)name[0]);
         std::string signatures;
-        for (const std::string& signature : format->Signatures()) signatures += (signatures.empty() ? "" : ", ") + signature;
+        for (const std::string& signature : format->Signatures()) signatures += (signatures.empty() ? "" : ", ") + SignatureHelpText(signature);
         text += (text.empty() ? "" : ", ") + name + " (" + signatures + ")";
     }
     return text;
