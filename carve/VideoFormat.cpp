@@ -2,6 +2,7 @@
 
 #include "AviFormat.h"
 #include "BinkFormat.h"
+#include "QuickTimeFormat.h"
 #include "SmackerFormat.h"
 
 #include <cctype>
@@ -12,7 +13,8 @@ const std::vector<const TVideoFormat*>& ExactFormats()
     static const TBinkFormat bink;
     static const TSmackerFormat smacker;
     static const TAviFormat avi;
-    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &avi};
+    static const TQuickTimeFormat quickTime;
+    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &avi, &quickTime};
     return formats;
 }
 
