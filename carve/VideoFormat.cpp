@@ -2,6 +2,7 @@
 
 #include "AviFormat.h"
 #include "BinkFormat.h"
+#include "MatroskaFormat.h"
 #include "QuickTimeFormat.h"
 #include "SmackerFormat.h"
 
@@ -14,7 +15,8 @@ const std::vector<const TVideoFormat*>& ExactFormats()
     static const TSmackerFormat smacker;
     static const TAviFormat avi;
     static const TQuickTimeFormat quickTime;
-    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &avi, &quickTime};
+    static const TMatroskaFormat matroska;
+    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &avi, &quickTime, &matroska};
     return formats;
 }
 
