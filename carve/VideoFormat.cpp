@@ -3,6 +3,7 @@
 #include "AviFormat.h"
 #include "BinkFormat.h"
 #include "MatroskaFormat.h"
+#include "OggFormat.h"
 #include "QuickTimeFormat.h"
 #include "SmackerFormat.h"
 
@@ -16,7 +17,8 @@ const std::vector<const TVideoFormat*>& ExactFormats()
     static const TAviFormat avi;
     static const TQuickTimeFormat quickTime;
     static const TMatroskaFormat matroska;
-    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &avi, &quickTime, &matroska};
+    static const TOggFormat ogg;
+    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &avi, &quickTime, &matroska, &ogg};
     return formats;
 }
 
