@@ -2,6 +2,7 @@
 
 #include "AviFormat.h"
 #include "BinkFormat.h"
+#include "FlvFormat.h"
 #include "MatroskaFormat.h"
 #include "OggFormat.h"
 #include "QuickTimeFormat.h"
@@ -18,7 +19,9 @@ const std::vector<const TVideoFormat*>& ExactFormats()
     static const TQuickTimeFormat quickTime;
     static const TMatroskaFormat matroska;
     static const TOggFormat ogg;
-    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &avi, &quickTime, &matroska, &ogg};
+    static const TFlvFormat flv;
+    static const std::vector<const TVideoFormat*> formats = {&bink,     &smacker, &avi, &quickTime,
+                                                             &matroska, &ogg,     &flv};
     return formats;
 }
 
