@@ -1,5 +1,6 @@
 #include "VideoFormat.h"
 
+#include "AsfFormat.h"
 #include "AviFormat.h"
 #include "BinkFormat.h"
 #include "FlvFormat.h"
@@ -20,8 +21,9 @@ const std::vector<const TVideoFormat*>& ExactFormats()
     static const TMatroskaFormat matroska;
     static const TOggFormat ogg;
     static const TFlvFormat flv;
-    static const std::vector<const TVideoFormat*> formats = {&bink,     &smacker, &avi, &quickTime,
-                                                             &matroska, &ogg,     &flv};
+    static const TAsfFormat asf;
+    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &avi, &quickTime,
+                                                             &matroska, &ogg, &flv, &asf};
     return formats;
 }
 
