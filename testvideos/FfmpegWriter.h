@@ -8,8 +8,9 @@
 struct TFfmpegVideo {
     std::string Muxer;   // ffmpeg's -f: "avi", "mov", "webm"
     std::string Options; // encoders and their settings: "-c:v cinepak"
-    int Frames = 5;
+    int Frames = 5; // 0: no pictures, sound alone
     int Width = 64, Height = 48;
+    bool Sound = false; // half a second of a sine tone besides
 };
 
 // The file ffmpeg writes; seed varies its pictures. Throws when ffmpeg fails.

@@ -1,6 +1,7 @@
 #include "TestVideos.h"
 
 #include "BinkEncoder.h"
+#include "ContainerVideos.h"
 #include "SmackerEncoder.h"
 
 namespace {
@@ -21,5 +22,10 @@ std::vector<TTestVideo> EveryFormatTestVideo(uint32_t seed)
 {
     std::vector<TTestVideo> videos;
     for (auto* make : {Bink, Smacker}) videos.push_back(make(seed));
+    // One video of each general container, written by ffmpeg.
+    for (const TContainerVideo& c : ContainerVideos()) {
+        if (videos.back().Format == c.Format) continue;
+        videos.push_back({c.Format, WriteWithFfmpeg(c.Video, seed), c.Video.Frames, c.Video.Width, c.Video.Height});
+    }
     return videos;
 }

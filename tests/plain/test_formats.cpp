@@ -5,6 +5,7 @@
 #include "BinkMaker.h"
 #include "ByteReader.h"
 #include "LittleEndian.h"
+#include "MemoryReader.h"
 #include "SmackerFormat.h"
 #include "SmackerMaker.h"
 #include "TestSupport.h"
@@ -17,21 +18,6 @@
 #include <stdexcept>
 
 namespace {
-// Bytes in memory, as the viewer's document offers them.
-class TMemoryReader : public TByteReader {
-public:
-    explicit TMemoryReader(std::vector<uint8_t> data) : FData(std::move(data)) {}
-    int64_t Size() const override { return (int64_t)FData.size(); }
-    void Read(int64_t offset, uint8_t* data, size_t count) const override
-    {
-        if (offset < 0 || offset + (int64_t)count > Size()) throw std::out_of_range("read beyond the end");
-        std::memcpy(data, FData.data() + offset, count);
-    }
-
-private:
-    std::vector<uint8_t> FData;
-};
-
 const TVideoFormat* FormatOf(const std::string& bytes)
 {
     return FormatAt((const uint8_t*)bytes.data(), bytes.size());
@@ -49,7 +35,7 @@ TEST(VideoFormatTest, SignatureChoosesTheFormat)
         const TVideoFormat* format = FormatOf(bytes);
         EXPECT_EQ(format ? format->Name() : "", name);
     }
-    ASSERT_EQ(ExactFormats().size(), 2u);
+    ASSERT_GE(ExactFormats().size(), 2u);
     EXPECT_STREQ(ExactFormats()[0]->Extension(), ".bik");
     EXPECT_STREQ(ExactFormats()[1]->Extension(), ".smk");
     EXPECT_TRUE(ExactFormats()[0]->Check(TMemoryReader(MakeBink({})), 0).Valid);
