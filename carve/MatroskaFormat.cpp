@@ -235,6 +235,9 @@ TVerdict Judge(const TByteReader& source, int64_t offset, TVideoHeader& h, std::
     TForwardReader reader(source, source.Size());
     const std::optional<TElement> header = ReadElement(reader, offset);
     if (!header || header->Id != EbmlId) return {"Header reicht über das Dateiende"};
+    if (fields)
+        fields->push_back({"EBML-Header: Größe", offset + 4, (int)(header->From - offset - 4),
+                           header->To < 0 ? "unbekannt" : std::to_string(header->To - header->From), "Bytes"});
     if (header->To < 0 || header->To - header->From > LargestEbmlHeader || header->To > source.Size())
         return {"EBML-Header mit ungültiger Größe", 4};
     int64_t typeAt = -1;
@@ -246,7 +249,7 @@ TVerdict Judge(const TByteReader& source, int64_t offset, TVideoHeader& h, std::
     if (fields)
         fields->push_back({"Segment: Größe", segment->At + 4, (int)(segment->From - segment->At - 4),
                            segment->To < 0 ? "unbekannt" : std::to_string(segment->To - segment->From),
-                           segment->To < 0 ? "bis zum letzten Cluster" : ByteCountText(segment->To - segment->From)});
+                           segment->To < 0 ? "bis zum letzten Cluster" : "Bytes"});
     if (segment->To > source.Size()) return {"deklarierte Größe reicht über das Dateiende", segment->At + 4 - offset};
     TFacts f;
     TForwardReader inside(source, segment->To < 0 ? source.Size() : segment->To);
