@@ -22,10 +22,9 @@ constexpr int64_t TheoraHeader = 42;
 // The first bytes of a stream's first packet that make it a video stream.
 const std::array<std::string, 4> VideoCodecs = {std::string("\x80theora", 7), std::string("BBCD\0", 5),
                                                std::string("\x01video\0\0\0", 9), "OVP80"};
+} // namespace
 
-// Ogg's CRC: polynomial 0x04C11DB7, most significant bit first, no
-// reflection, starting at 0.
-uint32_t PageCrc(const uint8_t* page, size_t size)
+uint32_t OggPageCrc(const uint8_t* page, size_t size)
 {
     static const std::array<uint32_t, 256> table = [] {
         std::array<uint32_t, 256> t{};
@@ -45,6 +44,7 @@ uint32_t PageCrc(const uint8_t* page, size_t size)
     return crc;
 }
 
+namespace {
 struct TStream {
     uint32_t Serial = 0;
     bool Open = true;
@@ -91,6 +91,7 @@ void AddPageFields(std::vector<THeaderField>& fields, int64_t at, const uint8_t*
                               FlagNames(page[5], {{Continued, "Fortsetzung"}, {FirstPage, "Stromanfang"},
                                                   {LastPage, "Stromende"}})));
     fields.push_back(HexField(name + "Strom", at + 14, 4, U32(page + 14)));
+    fields.push_back(HexField(name + "Prüfsumme", at + 22, 4, U32(page + 22)));
     fields.push_back(NumberField(name + "Segmente", at + 26, 1, page[26]));
 }
 
@@ -109,9 +110,11 @@ TVerdict Judge(const TByteReader& source, int64_t offset, TVideoHeader& h, std::
         int64_t size = PageHeader + header[26];
         for (int i = 0; i < header[26]; ++i) size += lacing[i];
         const uint8_t* page = reader.At(at, (size_t)size);
-        if (!page || PageCrc(page, (size_t)size) != U32(page + 22)) {
-            if (at == offset) return {page ? "Prüfsumme der ersten Seite falsch" : "Seite reicht über das Dateiende", page ? 22 : -1};
-            break;
+        if (!page || OggPageCrc(page, (size_t)size) != U32(page + 22)) {
+            if (at > offset) break;
+            if (!page) return {"erste Seite reicht über das Dateiende"};
+            if (fields) AddPageFields(*fields, at, page, 1);
+            return {"Prüfsumme der ersten Seite falsch", 22};
         }
         const uint32_t serial = U32(page + 14);
         const auto stream =

@@ -6,6 +6,13 @@
 // file without a video stream (Vorbis alone) is no video.
 #include "VideoFormat.h"
 
+#include <cstddef>
+#include <cstdint>
+
+// Ogg's CRC of a page: polynomial 0x04C11DB7, most significant bit first, no
+// reflection, starting at 0; the page's own CRC field counts as zeros.
+uint32_t OggPageCrc(const uint8_t* page, size_t size);
+
 class TOggFormat : public TVideoFormat {
 public:
     const char* Name() const override { return "ogg"; }
