@@ -51,8 +51,9 @@ inline int ProbedFrames(const Bytes& video)
 }
 
 // Each video of the format as found in the middle of random bytes: valid,
-// exactly its file's length, its facts; and FFmpeg decodes its every frame.
-inline void ExpectVideosFound(const std::string& name, uint32_t audioTracks = 0)
+// exactly its file's length, its facts (its frames where the header counts
+// them); and FFmpeg decodes its every frame.
+inline void ExpectVideosFound(const std::string& name, bool framesKnown = true)
 {
     const TVideoFormat& format = FormatNamed(name);
     for (const TFfmpegVideo& v : VideosOf(name)) {
@@ -67,10 +68,10 @@ inline void ExpectVideosFound(const std::string& name, uint32_t audioTracks = 0)
         ASSERT_TRUE(h.Valid) << h.Problem;
         EXPECT_EQ(h.Format, name);
         EXPECT_EQ(h.DeclaredSize, (int64_t)video.size());
-        EXPECT_EQ(h.Frames, (uint32_t)v.Frames);
+        EXPECT_EQ(h.Frames, framesKnown ? (uint32_t)v.Frames : 0);
         EXPECT_EQ(h.Width, (uint32_t)v.Width);
         EXPECT_EQ(h.Height, (uint32_t)v.Height);
-        EXPECT_EQ(h.AudioTracks, audioTracks);
+        EXPECT_EQ(h.AudioTracks, 0u);
         EXPECT_EQ(h.InvalidField, -1);
         ASSERT_FALSE(h.Fields.empty());
         for (const THeaderField& f : h.Fields) {
