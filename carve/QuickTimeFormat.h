@@ -11,7 +11,8 @@ public:
     const char* Name() const override { return "quicktime"; }
     const std::vector<std::string>& Signatures() const override;
     int SignatureOffset() const override { return 4; }
-    const char* Extension() const override { return ".mp4"; }
+    // Not ".mp4": that is the name of every video's conversion beside it.
+    const char* Extension() const override { return ".mov"; }
     const char* Demuxer() const override { return "mov"; }
     TVideoHeader Check(const TByteReader& source, int64_t offset,
                        THeaderDetail detail = THeaderDetail::Verdict) const override;

@@ -39,7 +39,7 @@ std::string SignatureHelpText(const std::string& signature)
         while (run < signature.size() && (printable(signature[run]) || (signature[run] == ' ' && run > i)))
             ++run;
         if (!text.empty()) text += ' ';
-        if (run - i >= 2) {
+        if (run - i >= 3) {
             text += signature.substr(i, run - i);
             i = run;
         } else {
