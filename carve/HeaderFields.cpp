@@ -57,6 +57,8 @@ void ApplyVerdict(TVideoHeader& header, const TVerdict& verdict, int64_t offset)
 {
     header.Problem = verdict.Problem;
     header.Valid = verdict.Problem.empty();
+    std::stable_sort(header.Fields.begin(), header.Fields.end(),
+                     [](const THeaderField& a, const THeaderField& b) { return a.Offset < b.Offset; });
     if (verdict.Field >= 0) MarkInvalid(header, offset + verdict.Field);
 }
 

@@ -32,7 +32,8 @@ struct TVerdict {
 void MarkInvalid(TVideoHeader& header, int64_t offset);
 
 // Gives the header the verdict on the video at offset: its problem, whether
-// it is valid and, where it has fields, the one at fault.
+// it is valid and, where it has fields, the one at fault; the fields, found
+// as a walk came by them, go in file order first.
 void ApplyVerdict(TVideoHeader& header, const TVerdict& verdict, int64_t offset);
 
 

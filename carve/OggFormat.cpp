@@ -170,8 +170,6 @@ TVideoHeader TOggFormat::Check(const TByteReader& source, int64_t offset, THeade
     h.Format = Name();
     h.Signature = "OggS";
     const TVerdict verdict = Judge(source, offset, h, detail == THeaderDetail::Fields ? &h.Fields : nullptr);
-    std::stable_sort(h.Fields.begin(), h.Fields.end(),
-                     [](const THeaderField& a, const THeaderField& b) { return a.Offset < b.Offset; });
     ApplyVerdict(h, verdict, offset);
     return h;
 }

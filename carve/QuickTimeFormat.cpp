@@ -242,8 +242,6 @@ TVideoHeader TQuickTimeFormat::Check(const TByteReader& source, int64_t offset, 
     h.Format = Name();
     h.Signature = available > 4 ? SignatureText(bytes + 4, available - 4) : "";
     const TVerdict verdict = Judge(source, offset, h, detail == THeaderDetail::Fields ? &h.Fields : nullptr);
-    std::stable_sort(h.Fields.begin(), h.Fields.end(),
-                     [](const THeaderField& a, const THeaderField& b) { return a.Offset < b.Offset; });
     ApplyVerdict(h, verdict, offset);
     return h;
 }

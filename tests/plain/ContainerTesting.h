@@ -82,6 +82,22 @@ inline void ExpectVideosFound(const std::string& name, bool framesKnown = true)
     }
 }
 
+// A video with a sound track beside it: cut whole, the track counted, every
+// frame found; the sound alone is no video, for the reason given.
+inline void ExpectSoundBesideAndAlone(const std::string& name, const TFfmpegVideo& both, const TFfmpegVideo& alone,
+                                      const std::string& problem, bool framesKnown = true)
+{
+    const TVideoFormat& format = FormatNamed(name);
+    const Bytes video = WriteWithFfmpeg(both, 2);
+    EXPECT_EQ(ProbedFrames(video), both.Frames);
+    const TVideoHeader h = format.Check(TMemoryReader(video), 0);
+    ASSERT_TRUE(h.Valid) << h.Problem;
+    EXPECT_EQ(h.DeclaredSize, (int64_t)video.size());
+    EXPECT_EQ(h.AudioTracks, 1u);
+    EXPECT_EQ(h.Frames, framesKnown ? (uint32_t)both.Frames : 0);
+    EXPECT_EQ(format.Check(TMemoryReader(WriteWithFfmpeg(alone, 1)), 0).Problem, problem);
+}
+
 // A header made wrong in one way, and what the check must say.
 struct THeaderCase {
     std::string Name;

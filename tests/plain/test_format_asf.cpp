@@ -56,14 +56,8 @@ TEST(AsfFormatTest, HeaderCases)
 
 TEST(AsfFormatTest, SoundBesideTheVideoAndAlone)
 {
-    const TVideoFormat& format = FormatNamed("asf");
-    const Bytes both = WriteWithFfmpeg({"asf", "-c:v wmv2 -c:a wmav2", 5, 64, 48, true}, 2);
-    const TVideoHeader h = format.Check(TMemoryReader(both), 0);
-    ASSERT_TRUE(h.Valid) << h.Problem;
-    EXPECT_EQ(h.DeclaredSize, (int64_t)both.size());
-    EXPECT_EQ(h.AudioTracks, 1u);
-    const Bytes sound = WriteWithFfmpeg({"asf", "-c:a wmav2", 0, 0, 0, true}, 1);
-    EXPECT_EQ(format.Check(TMemoryReader(sound), 0).Problem, "kein Videostrom");
+    ExpectSoundBesideAndAlone("asf", {"asf", "-c:v wmv2 -c:a wmav2", 5, 64, 48, true}, {"asf", "-c:a wmav2", 0, 0, 0, true},
+                              "kein Videostrom", false);
 }
 
 TEST(AsfFormatTest, TruncatedAndBackToBack)

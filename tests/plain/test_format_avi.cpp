@@ -25,13 +25,10 @@ TEST(AviFormatTest, FindsEachCodecsVideoWhole)
     ExpectVideosFound("avi");
 }
 
-TEST(AviFormatTest, WithSoundCountsItsTrack)
+TEST(AviFormatTest, SoundBesideTheVideoAndAlone)
 {
-    const Bytes video = WriteWithFfmpeg({"avi", "-c:v cinepak -c:a pcm_s16le", 5, 64, 48, true}, 1);
-    const TVideoHeader h = FormatNamed("avi").Check(TMemoryReader(video), 0);
-    ASSERT_TRUE(h.Valid) << h.Problem;
-    EXPECT_EQ(h.AudioTracks, 1u);
-    EXPECT_EQ(h.DeclaredSize, (int64_t)video.size());
+    ExpectSoundBesideAndAlone("avi", {"avi", "-c:v cinepak -c:a pcm_s16le", 5, 64, 48, true},
+                              {"avi", "-c:a pcm_s16le", 0, 0, 0, true}, "kein Videostrom");
 }
 
 TEST(AviFormatTest, HeaderCases)

@@ -49,18 +49,11 @@ TEST(FlvFormatTest, HeaderCases)
     });
 }
 
+// H.264's set-up tag is no frame.
 TEST(FlvFormatTest, SoundBesideTheVideoAndAlone)
 {
-    const TVideoFormat& format = FormatNamed("flv");
-    const Bytes both = WriteWithFfmpeg({"flv", "-c:v libx264 -pix_fmt yuv420p -c:a aac", 5, 64, 48, true}, 2);
-    EXPECT_EQ(ProbedFrames(both), 5);
-    const TVideoHeader h = format.Check(TMemoryReader(both), 0);
-    ASSERT_TRUE(h.Valid) << h.Problem;
-    EXPECT_EQ(h.DeclaredSize, (int64_t)both.size());
-    EXPECT_EQ(h.AudioTracks, 1u);
-    EXPECT_EQ(h.Frames, 5u); // the H.264 set-up tag is no frame
-    const Bytes sound = WriteWithFfmpeg({"flv", "-c:a libmp3lame", 0, 0, 0, true}, 1);
-    EXPECT_EQ(format.Check(TMemoryReader(sound), 0).Problem, "kein Bild-Tag");
+    ExpectSoundBesideAndAlone("flv", {"flv", "-c:v libx264 -pix_fmt yuv420p -c:a aac", 5, 64, 48, true},
+                              {"flv", "-c:a libmp3lame", 0, 0, 0, true}, "kein Bild-Tag");
 }
 
 TEST(FlvFormatTest, TruncatedAndBackToBack)

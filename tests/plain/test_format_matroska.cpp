@@ -98,8 +98,8 @@ TEST(MatroskaFormatTest, TruncatedAndBackToBack)
     ExpectBackToBack("matroska", LiveVideo());
 }
 
-TEST(MatroskaFormatTest, SoundAloneIsNoVideo)
+TEST(MatroskaFormatTest, SoundBesideTheVideoAndAlone)
 {
-    const Bytes sound = WriteWithFfmpeg({"matroska", "-c:a libvorbis", 0, 0, 0, true}, 1);
-    EXPECT_EQ(FormatNamed("matroska").Check(TMemoryReader(sound), 0).Problem, "keine Videospur");
+    ExpectSoundBesideAndAlone("matroska", {"matroska", "-c:v libvpx -c:a libvorbis", 5, 64, 48, true},
+                              {"matroska", "-c:a libvorbis", 0, 0, 0, true}, "keine Videospur");
 }

@@ -69,15 +69,8 @@ TEST(OggFormatTest, HeaderCases)
 
 TEST(OggFormatTest, SoundBesideTheVideoAndAlone)
 {
-    const TVideoFormat& format = FormatNamed("ogg");
-    const Bytes both = WriteWithFfmpeg({"ogg", "-c:v libtheora -c:a libvorbis", 5, 64, 48, true}, 2);
-    const TVideoHeader h = format.Check(TMemoryReader(both), 0);
-    ASSERT_TRUE(h.Valid) << h.Problem;
-    EXPECT_EQ(h.DeclaredSize, (int64_t)both.size());
-    EXPECT_EQ(h.AudioTracks, 1u);
-    EXPECT_EQ(h.Frames, 5u);
-    const Bytes sound = WriteWithFfmpeg({"ogg", "-c:a libvorbis", 0, 0, 0, true}, 1);
-    EXPECT_EQ(format.Check(TMemoryReader(sound), 0).Problem, "kein Videostrom");
+    ExpectSoundBesideAndAlone("ogg", {"ogg", "-c:v libtheora -c:a libvorbis", 5, 64, 48, true},
+                              {"ogg", "-c:a libvorbis", 0, 0, 0, true}, "kein Videostrom");
 }
 
 TEST(OggFormatTest, TruncatedAndBackToBack)
