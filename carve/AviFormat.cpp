@@ -70,8 +70,8 @@ void ReadStreams(TForwardReader& reader, int64_t from, int64_t to, TStreams& s, 
 // The OpenDML continuations right after end; the end of the last one.
 int64_t WithContinuations(const TByteReader& source, int64_t end, std::vector<THeaderField>* fields)
 {
-    for (uint8_t riff[12]; end + 12 <= source.Size();) {
-        source.Read(end, riff, sizeof riff);
+    TForwardReader reader(source, source.Size());
+    for (const uint8_t* riff; (riff = reader.At(end, 12));) {
         if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "AVIX", 4) != 0) break;
         const int64_t next = end + 8 + Padded(U32(riff + 4));
         if (next > source.Size()) break;
