@@ -122,10 +122,10 @@ TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* b, int6
     TFacts f;
     ReadHeader(header, offset, f, h, fields);
     // The top-level objects after the header: data first, then indexes.
-    TForwardReader reader(source, source.Size());
     int64_t at = offset + (int64_t)headerSize;
+    TForwardReader reader(source, at, source.Size());
     for (bool data = false;;) {
-        const uint8_t* o = reader.At(at, ObjectHeader);
+        const uint8_t* o = reader.Bytes(at, ObjectHeader);
         if (!o || !(data ? std::any_of(std::begin(IndexGuids), std::end(IndexGuids),
                                        [&](const TGuid& g) { return Is(o, g); })
                          : Is(o, DataGuid)))

@@ -8,6 +8,7 @@
 class TAsfFormat : public TVideoFormat {
 public:
     const char* Name() const override { return "asf"; }
+    std::string Title() const override { return "ASF/WMV"; }
     // The header object's GUID.
     const std::vector<std::string>& Signatures() const override;
     const char* Extension() const override { return ".wmv"; }

@@ -36,12 +36,12 @@ void ReadStreams(TForwardReader& reader, int64_t from, int64_t to, TStreams& s, 
 {
     int chunks = 0;
     for (int64_t at = from; at + 12 <= to && chunks < MaxHeaderChunks; ++chunks) {
-        const uint8_t* chunk = reader.At(at, 12);
+        const uint8_t* chunk = reader.Bytes(at, 12);
         if (!chunk) return;
         const int64_t size = U32(chunk + 4);
         const bool list = std::memcmp(chunk, "LIST", 4) == 0;
         if (list && std::memcmp(chunk + 8, "strl", 4) == 0) {
-            const uint8_t* strh = reader.At(at + 12, 8 + StreamHeaderSize);
+            const uint8_t* strh = reader.Bytes(at + 12, 8 + StreamHeaderSize);
             if (strh && std::memcmp(strh, "strh", 4) == 0 && U32(strh + 4) >= StreamHeaderSize) {
                 const uint8_t* f = strh + 8;
                 ++s.Streams;
@@ -60,7 +60,7 @@ void ReadStreams(TForwardReader& reader, int64_t from, int64_t to, TStreams& s, 
                                                                         : ""});
             }
         } else if (list && std::memcmp(chunk + 8, "odml", 4) == 0) {
-            const uint8_t* dmlh = reader.At(at + 12, 12);
+            const uint8_t* dmlh = reader.Bytes(at + 12, 12);
             if (dmlh && std::memcmp(dmlh, "dmlh", 4) == 0) s.OpenDmlFrames = U32(dmlh + 8);
         }
         at += 8 + Padded(size);
@@ -70,8 +70,8 @@ void ReadStreams(TForwardReader& reader, int64_t from, int64_t to, TStreams& s, 
 // The OpenDML continuations right after end; the end of the last one.
 int64_t WithContinuations(const TByteReader& source, int64_t end, std::vector<THeaderField>* fields)
 {
-    TForwardReader reader(source, source.Size());
-    for (const uint8_t* riff; (riff = reader.At(end, 12));) {
+    TForwardReader reader(source, end, source.Size());
+    for (const uint8_t* riff; (riff = reader.Bytes(end, 12));) {
         if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "AVIX", 4) != 0) break;
         const int64_t next = end + 8 + Padded(U32(riff + 4));
         if (next > source.Size()) break;
@@ -92,9 +92,10 @@ TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* b, int6
     const int64_t listEnd = 20 + (int64_t)U32(b + 16);
     if (listEnd > riffEnd) return {"Header-Liste reicht über die RIFF-Größe", 16};
     if (offset + riffEnd > source.Size()) return {"deklarierte Größe reicht über das Dateiende", 4};
-    TForwardReader reader(source, offset + listEnd);
+    const int64_t streamsAt = offset + 24 + 8 + Padded(U32(b + 28));
+    TForwardReader reader(source, streamsAt, offset + listEnd);
     TStreams s;
-    ReadStreams(reader, offset + 24 + 8 + Padded(U32(b + 28)), offset + listEnd, s, fields);
+    ReadStreams(reader, streamsAt, offset + listEnd, s, fields);
     h.AudioTracks = (uint32_t)s.Audio;
     if (s.Video == 0) return {"kein Videostrom"};
     h.Frames = s.OpenDmlFrames ? s.OpenDmlFrames : s.Length ? s.Length : U32(b + MainHeader + 16);

@@ -7,6 +7,7 @@
 class TAviFormat : public TVideoFormat {
 public:
     const char* Name() const override { return "avi"; }
+    std::string Title() const override { return "AVI"; }
     // "AVI LIST": the form type and the header list that must follow it; a
     // RIFF of another form (WAVE, WEBP) never becomes a candidate.
     const std::vector<std::string>& Signatures() const override;

@@ -74,7 +74,7 @@ void ExactCut(TCandidates& candidates, const TSource& source, TCarver& carver, c
         if (start < end) continue;
         const TVideoHeader header = format.Check(checked, start);
         if (!header.Valid) {
-            carver.Skip(start, header);
+            if (!header.Chance) carver.Skip(start, header);
             continue;
         }
         carver.Cut(start, start + header.DeclaredSize, header, format.Extension());

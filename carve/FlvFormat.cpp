@@ -68,8 +68,8 @@ TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* b, int6
     const int64_t dataOffset = B32(b + 5);
     if (dataOffset < HeaderSize || dataOffset > LargestHeader) return {"Header-Größe nicht zwischen 9 und 1024", 5};
     h.AudioTracks = b[4] & HasAudio ? 1 : 0;
-    TForwardReader reader(source, source.Size());
-    const uint8_t* first = reader.At(offset + dataOffset, 4);
+    TForwardReader reader(source, offset + dataOffset, source.Size());
+    const uint8_t* first = reader.Bytes(offset + dataOffset, 4);
     if (!first) return {"Header reicht über das Dateiende"};
     if (B32(first) != 0) return {"erste Vorgänger-Größe nicht 0", dataOffset};
     bool metadata = false;
@@ -78,9 +78,9 @@ TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* b, int6
     for (;; ++tags) {
         // A tag's first two bytes of data say whether it holds a picture; a tag
         // with less room than that cannot fit anyway.
-        const uint8_t* t = reader.At(at, TagHeader + 2);
+        const uint8_t* t = reader.Bytes(at, TagHeader + 2);
         const bool room = t != nullptr;
-        if (!room && !(t = reader.At(at, TagHeader))) break;
+        if (!room && !(t = reader.Bytes(at, TagHeader))) break;
         const uint8_t type = t[0] & 0x1F;
         const int64_t size = B24(t + 1);
         if ((t[0] & 0xC0) || (type != AudioTag && type != VideoTag && type != ScriptTag) || B24(t + 8) != 0) break;
@@ -98,7 +98,7 @@ TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* b, int6
             source.Read(at + TagHeader, data.data(), data.size());
             ReadMetadata(data, h);
         }
-        const uint8_t* previous = reader.At(at + TagHeader + size, 4);
+        const uint8_t* previous = reader.Bytes(at + TagHeader + size, 4);
         if (!previous || B32(previous) != TagHeader + size) break;
         h.Frames += picture ? 1 : 0;
         at += TagHeader + size + 4;

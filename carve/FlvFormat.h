@@ -8,6 +8,7 @@
 class TFlvFormat : public TVideoFormat {
 public:
     const char* Name() const override { return "flv"; }
+    std::string Title() const override { return "FLV"; }
     const std::vector<std::string>& Signatures() const override;
     const char* Extension() const override { return ".flv"; }
     const char* Demuxer() const override { return "flv"; }

@@ -1,17 +1,27 @@
 #include "ForwardReader.h"
 
 #include <algorithm>
+#include <cstring>
 
-const uint8_t* TForwardReader::At(int64_t offset, size_t count)
+TForwardReader::TForwardReader(const TByteReader& source, int64_t begin, int64_t end)
+    : FSource(source), FEnd(end), FStart(begin)
 {
-    if (offset < 0 || offset > FLimit || (int64_t)count > FLimit - offset) return nullptr;
-    const int64_t bufferEnd = FFrom + (int64_t)FBuffer.size();
-    if (offset >= FFrom && offset + (int64_t)count <= bufferEnd) return FBuffer.data() + (offset - FFrom);
-    const bool onwards = offset >= FFrom && offset <= bufferEnd;
-    FWindow = onwards ? std::min(2 * FWindow, LargestWindow) : FirstWindow;
-    const size_t size = (size_t)std::min<int64_t>(std::max(count, FWindow), FLimit - offset);
-    FBuffer.resize(size);
-    FFrom = offset;
-    FSource.Read(offset, FBuffer.data(), size);
+}
+
+const uint8_t* TForwardReader::Bytes(int64_t at, size_t count)
+{
+    if (at < FStart || at + (int64_t)count > FEnd) return nullptr;
+    const int64_t held = FStart + (int64_t)FBuffer.size();
+    if (at + (int64_t)count <= held) return FBuffer.data() + (at - FStart);
+    // Keep what is held from at on, and read on behind it.
+    const size_t kept = at < held ? (size_t)(held - at) : 0;
+    if (kept > 0) std::memmove(FBuffer.data(), FBuffer.data() + (at - FStart), kept);
+    const int64_t from = at + (int64_t)kept;
+    const size_t wanted = std::max(count - kept, FWindow);
+    const size_t read = (size_t)std::min<int64_t>((int64_t)wanted, FEnd - from);
+    FBuffer.resize(kept + read);
+    FSource.Read(from, FBuffer.data() + kept, read);
+    FStart = at;
+    FWindow = std::min(2 * FWindow, LargestWindow);
     return FBuffer.data();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The bytes of a walk over chunks, pages or tags that goes forward through a
-// video: small pieces served from a window read ahead, so that a walk costs
-// a few large reads rather than one per chunk, and no byte at or beyond the
-// limit is ever read.
+// A video's bytes read front to back, for a walk over its packets or chunks:
+// through a window that starts small (a bogus candidate breaks within its
+// first bytes) and doubles up to a bound, so that each byte is read once and
+// memory stays small for a video of any length.
 #include "ByteReader.h"
 
 #include <cstdint>
@@ -10,20 +10,20 @@
 
 class TForwardReader {
 public:
-    TForwardReader(const TByteReader& source, int64_t limit) : FSource(source), FLimit(limit) {}
-    // The count bytes at offset, or nullptr when they pass the limit; valid
+    // Reads within [begin, end), end at most the source's size.
+    TForwardReader(const TByteReader& source, int64_t begin, int64_t end);
+    // The count bytes at at, or nullptr when they pass the end. at may skip
+    // ahead but never go back before an earlier call's at; the pointer holds
     // until the next call.
-    const uint8_t* At(int64_t offset, size_t count);
-    int64_t Limit() const { return FLimit; }
+    const uint8_t* Bytes(int64_t at, size_t count);
+    int64_t End() const { return FEnd; }
 
 private:
-    // A bogus candidate mostly fails in its first bytes: the window starts
-    // small and doubles while the walk reads on where it ended.
-    static constexpr size_t FirstWindow = 4096;
+    static constexpr size_t FirstWindow = 256;
     static constexpr size_t LargestWindow = 256 * 1024;
     const TByteReader& FSource;
-    int64_t FLimit;
-    std::vector<uint8_t> FBuffer;
-    int64_t FFrom = 0; // offset of FBuffer[0]
+    int64_t FEnd;
+    std::vector<uint8_t> FBuffer; // the bytes from FStart
+    int64_t FStart;
     size_t FWindow = FirstWindow;
 };

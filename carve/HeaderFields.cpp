@@ -18,11 +18,28 @@ THeaderField HexField(std::string name, int64_t offset, int size, uint32_t value
     return {std::move(name), offset, size, text, std::move(meaning)};
 }
 
+void AddFieldsBefore(TVideoHeader& header, std::vector<THeaderField> fields, int64_t end)
+{
+    for (THeaderField& f : fields)
+        if (f.Offset + f.Size <= end) header.Fields.push_back(std::move(f));
+}
+
 std::string SignatureText(const uint8_t* bytes, int64_t available)
 {
     std::string text;
     for (int64_t i = 0; i < std::min<int64_t>(4, available); ++i)
         text += bytes[i] >= 0x20 && bytes[i] < 0x7f ? (char)bytes[i] : '?';
+    return text;
+}
+
+std::string HexBytesText(const uint8_t* bytes, int64_t count)
+{
+    std::string text;
+    char hex[4];
+    for (int64_t i = 0; i < count; ++i) {
+        std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
+        text += (i ? " " : "") + std::string(hex);
+    }
     return text;
 }
 

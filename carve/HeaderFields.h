@@ -10,9 +10,13 @@
 
 THeaderField NumberField(std::string name, int64_t offset, int size, int64_t value, std::string meaning = {});
 THeaderField HexField(std::string name, int64_t offset, int size, uint32_t value, std::string meaning = {});
+// Appends the fields that end at or before end (the file's end) to the header's.
+void AddFieldsBefore(TVideoHeader& header, std::vector<THeaderField> fields, int64_t end);
 
 // The first four bytes (fewer at the end of the file), unprintable ones as '?'.
 std::string SignatureText(const uint8_t* bytes, int64_t available);
+// "00 00 01 BA": a binary signature as its bytes in hex.
+std::string HexBytesText(const uint8_t* bytes, int64_t count);
 // "Bild: 640 × 480".
 std::string PictureText(uint32_t width, uint32_t height);
 // "30/1 = 30,00 Bilder/s".

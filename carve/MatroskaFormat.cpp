@@ -77,8 +77,8 @@ std::optional<TElement> ElementAt(const uint8_t* b, int64_t available, int64_t a
 // The element at at in the reader, nullopt when its header does not fit.
 std::optional<TElement> ReadElement(TForwardReader& reader, int64_t at)
 {
-    const int64_t available = std::min(LargestElementHeader, reader.Limit() - at);
-    const uint8_t* b = available > 0 ? reader.At(at, (size_t)available) : nullptr;
+    const int64_t available = std::min(LargestElementHeader, reader.End() - at);
+    const uint8_t* b = available > 0 ? reader.Bytes(at, (size_t)available) : nullptr;
     return b ? ElementAt(b, available, at) : std::nullopt;
 }
 
@@ -180,7 +180,7 @@ std::optional<int64_t> ClusterEnd(TForwardReader& reader, int64_t at)
 {
     for (std::optional<TElement> e; (e = ReadElement(reader, at));) {
         if (!OneOf(e->Id, ClusterChildIds)) return at;
-        if (e->To < 0 || e->To > reader.Limit()) return std::nullopt;
+        if (e->To < 0 || e->To > reader.End()) return std::nullopt;
         at = e->To;
     }
     return at;
@@ -204,7 +204,7 @@ int64_t WalkSegment(const TByteReader& source, TForwardReader& reader, int64_t f
             at = *end;
             continue;
         }
-        if (e->To > reader.Limit()) break;
+        if (e->To > reader.End()) break;
         if (e->Id == InfoId && !f.Info) {
             if (const auto info = Contents(source, *e)) ReadInfo(*info, e->From, f);
             f.Info = true;
@@ -232,7 +232,7 @@ std::string DocType(const TByteReader& source, const TElement& header, int64_t& 
 
 TVerdict Judge(const TByteReader& source, int64_t offset, TVideoHeader& h, std::vector<THeaderField>* fields)
 {
-    TForwardReader reader(source, source.Size());
+    TForwardReader reader(source, offset, source.Size());
     const std::optional<TElement> header = ReadElement(reader, offset);
     if (!header || header->Id != EbmlId) return {"Header reicht über das Dateiende"};
     if (fields)
@@ -252,7 +252,7 @@ TVerdict Judge(const TByteReader& source, int64_t offset, TVideoHeader& h, std::
                            segment->To < 0 ? "bis zum letzten Cluster" : "Bytes"});
     if (segment->To > source.Size()) return {"deklarierte Größe reicht über das Dateiende", segment->At + 4 - offset};
     TFacts f;
-    TForwardReader inside(source, segment->To < 0 ? source.Size() : segment->To);
+    TForwardReader inside(source, segment->From, segment->To < 0 ? source.Size() : segment->To);
     const int64_t walked = WalkSegment(source, inside, segment->From, f, h, fields, segment->To >= 0);
     h.DeclaredSize = (segment->To < 0 ? walked : segment->To) - offset;
     if (!f.Tracks) return {"keine Spurliste"};

@@ -9,6 +9,7 @@
 class TMatroskaFormat : public TVideoFormat {
 public:
     const char* Name() const override { return "matroska"; }
+    std::string Title() const override { return "Matroska/WebM"; }
     const std::vector<std::string>& Signatures() const override;
     const char* Extension() const override { return ".mkv"; }
     const char* Demuxer() const override { return "matroska"; }

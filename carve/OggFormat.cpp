@@ -97,19 +97,19 @@ void AddPageFields(std::vector<THeaderField>& fields, int64_t at, const uint8_t*
 
 TVerdict Judge(const TByteReader& source, int64_t offset, TVideoHeader& h, std::vector<THeaderField>* fields)
 {
-    TForwardReader reader(source, source.Size());
+    TForwardReader reader(source, offset, source.Size());
     std::vector<TStream> streams;
     TTheora theora;
     bool video = false, beginning = true;
     int64_t at = offset;
     for (int number = 0;; ++number) {
-        const uint8_t* header = reader.At(at, PageHeader);
+        const uint8_t* header = reader.Bytes(at, PageHeader);
         if (!header || std::memcmp(header, "OggS", 4) != 0 || header[4] != 0) break;
-        const uint8_t* lacing = reader.At(at + PageHeader, header[26]);
+        const uint8_t* lacing = reader.Bytes(at, (size_t)(PageHeader + header[26]));
         if (!lacing) break;
-        int64_t size = PageHeader + header[26];
-        for (int i = 0; i < header[26]; ++i) size += lacing[i];
-        const uint8_t* page = reader.At(at, (size_t)size);
+        int64_t size = PageHeader + lacing[26];
+        for (int i = 0; i < lacing[26]; ++i) size += lacing[PageHeader + i];
+        const uint8_t* page = reader.Bytes(at, (size_t)size);
         if (!page || OggPageCrc(page, (size_t)size) != U32(page + 22)) {
             if (at > offset) break;
             if (!page) return {"erste Seite reicht über das Dateiende"};

@@ -16,6 +16,7 @@ uint32_t OggPageCrc(const uint8_t* page, size_t size);
 class TOggFormat : public TVideoFormat {
 public:
     const char* Name() const override { return "ogg"; }
+    std::string Title() const override { return "Ogg"; }
     // "OggS", version 0, a page that begins a stream.
     const std::vector<std::string>& Signatures() const override;
     const char* Extension() const override { return ".ogv"; }

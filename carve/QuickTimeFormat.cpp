@@ -193,14 +193,14 @@ TVerdict FirstAtomVerdict(const TByteReader& source, const TAtom& first)
 
 TVerdict Judge(const TByteReader& source, int64_t offset, TVideoHeader& h, std::vector<THeaderField>* fields)
 {
-    TForwardReader reader(source, source.Size());
+    TForwardReader reader(source, offset, source.Size());
     const int64_t end = source.Size();
     TAtom movie;
     bool data = false;
     int64_t at = offset;
     for (int shown = 0;; ++shown) {
         const int64_t available = std::min<int64_t>(16, end - at);
-        const uint8_t* b = reader.At(at, (size_t)std::max<int64_t>(available, 0));
+        const uint8_t* b = reader.Bytes(at, (size_t)std::max<int64_t>(available, 0));
         if (!b || available < 8) break;
         if (!OneOf(b + 4, TopLevelAtoms) || (at > offset && Is(b + 4, "ftyp"))) break;
         const std::optional<TAtom> atom = AtomAt(b, available, at, end - at);

@@ -9,6 +9,7 @@
 class TQuickTimeFormat : public TVideoFormat {
 public:
     const char* Name() const override { return "quicktime"; }
+    std::string Title() const override { return "QuickTime/MP4"; }
     const std::vector<std::string>& Signatures() const override;
     int SignatureOffset() const override { return 4; }
     // Not ".mp4": that is the name of every video's conversion beside it.

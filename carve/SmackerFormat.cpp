@@ -163,8 +163,7 @@ void AddHeaderFields(TVideoHeader& h, int64_t offset, const uint8_t* bytes, int6
                                   AudioMeaning(value)));
     }
     fields.push_back(NumberField("Reserviert", offset + 100, 4, U32(bytes + 100)));
-    for (THeaderField& f : fields)
-        if (f.Offset + f.Size <= offset + available) h.Fields.push_back(std::move(f));
+    AddFieldsBefore(h, std::move(fields), offset + available);
 }
 
 // The first entries of the frame size and type tables, as far as they lie in

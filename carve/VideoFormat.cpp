@@ -3,52 +3,53 @@
 #include "AsfFormat.h"
 #include "AviFormat.h"
 #include "BinkFormat.h"
+#include "FilmFormat.h"
+#include "FlicFormat.h"
 #include "FlvFormat.h"
+#include "HeaderFields.h"
 #include "MatroskaFormat.h"
+#include "MpegPsFormat.h"
 #include "OggFormat.h"
 #include "QuickTimeFormat.h"
+#include "RoqFormat.h"
 #include "SmackerFormat.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+
+std::string TVideoFormat::Title() const
+{
+    std::string title = Name();
+    title[0] = (char)std::toupper((unsigned char)title[0]);
+    return title;
+}
 
 const std::vector<const TVideoFormat*>& ExactFormats()
 {
     static const TBinkFormat bink;
     static const TSmackerFormat smacker;
+    static const TMpegPsFormat mpegPs;
+    static const TRoqFormat roq;
+    static const TFilmFormat film;
+    static const TFlicFormat flic;
     static const TAviFormat avi;
     static const TQuickTimeFormat quickTime;
     static const TMatroskaFormat matroska;
     static const TOggFormat ogg;
     static const TFlvFormat flv;
     static const TAsfFormat asf;
-    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &avi, &quickTime,
-                                                             &matroska, &ogg, &flv, &asf};
+    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker,  &mpegPs, &roq, &film, &flic, &avi,
+                                                             &quickTime, &matroska, &ogg,   &flv, &asf};
     return formats;
 }
 
 namespace {
-// A signature as a reader of the help recognises it: runs of printable
-// characters as they are, other bytes in hex ("OggS 00 02", "1A 45 DF A3").
-std::string SignatureHelpText(const std::string& signature)
+// A signature as its text where it is printable, else as its bytes in hex.
+std::string SignatureForReading(const std::string& signature)
 {
-    const auto printable = [](char c) { return c > 0x20 && c < 0x7f; };
-    std::string text;
-    for (size_t i = 0; i < signature.size();) {
-        size_t run = i;
-        while (run < signature.size() && (printable(signature[run]) || (signature[run] == ' ' && run > i)))
-            ++run;
-        if (!text.empty()) text += ' ';
-        if (run - i >= 3) {
-            text += signature.substr(i, run - i);
-            i = run;
-        } else {
-            static const char digits[] = "0123456789ABCDEF";
-            const auto byte = (unsigned char)signature[i++];
-            text += {digits[byte >> 4], digits[byte & 15]};
-        }
-    }
-    return text;
+    const bool printable = std::all_of(signature.begin(), signature.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    return printable ? signature : HexBytesText((const uint8_t*)signature.data(), (int64_t)signature.size());
 }
 } // namespace
 
@@ -56,11 +57,11 @@ std::string ExactFormatsText()
 {
     std::string text;
     for (const TVideoFormat* format : ExactFormats()) {
-        std::string name = format->Name();
-        name[0] = (char)std::toupper((unsigned char)name[0]);
         std::string signatures;
-        for (const std::string& signature : format->Signatures()) signatures += (signatures.empty() ? "" : ", ") + SignatureHelpText(signature);
-        text += (text.empty() ? "" : ", ") + name + " (" + signatures + ")";
+        for (const std::string& signature : format->Signatures())
+            signatures += (signatures.empty() ? "" : ", ") + SignatureForReading(signature);
+        if (format->SignatureOffset() > 0) signatures += " bei Byte " + std::to_string(format->SignatureOffset());
+        text += (text.empty() ? "" : ", ") + format->Title() + " (" + signatures + ")";
     }
     return text;
 }

@@ -17,6 +17,8 @@ public:
     virtual ~TVideoFormat() = default;
     // "bink", "smacker": the format's name in reports.
     virtual const char* Name() const = 0;
+    // As a help text names it: "Bink", "MPEG-PS".
+    virtual std::string Title() const;
     // The byte strings that mark a candidate, SignatureOffset() bytes into
     // the video (0: they begin it). A signature and its offset fit in
     // SignatureSpan bytes.
@@ -33,11 +35,12 @@ public:
                                THeaderDetail detail = THeaderDetail::Verdict) const = 0;
 };
 
-// Every format of the exact cut: Bink, then Smacker.
+// Every format of the exact cut: Bink, Smacker, then the later ones.
 const std::vector<const TVideoFormat*>& ExactFormats();
 
 // The formats of the exact cut with their signatures, for a help text:
-// "Bink (BIK, KB2), Smacker (SMK2, SMK4)".
+// "Bink (BIK, KB2), Smacker (SMK2, SMK4), MPEG-PS (00 00 01 BA), …";
+// binary ones in hex, one that lies into the video with its place.
 std::string ExactFormatsText();
 
 // Bytes from a video's start that hold any format's signature.

@@ -33,6 +33,10 @@ struct TVideoHeader {
     uint32_t AudioTracks = 0;
     bool Valid = false;
     std::string Problem; // why it is not valid, empty when it is
+    // Refused as chance bytes: a weak signature (two bytes) with nothing
+    // around it that looks like its format. Such a candidate is dropped
+    // unreported, or random data would list thousands of them.
+    bool Chance = false;
     // Every field of the header, its tables and the start of its frame index,
     // in file order, as far as they lie in the file; last, where the fault lies
     // deeper in the index, the entry at fault.

@@ -12,6 +12,7 @@
 #include "SmackerMaker.h"
 #include "SteppedWork.h"
 #include "TestSupport.h"
+#include "TestVideos.h"
 #include "VideoList.h"
 #include "VideosPanel.h"
 
@@ -155,6 +156,19 @@ TEST_F(VideosPanelTest, ListsWhatTheExactCutFinds)
     EXPECT_EQ(Editor->SelCount(), (int)first.size());
     EXPECT_EQ(Panel->VideoAt(firstAt + 100), 2);
     EXPECT_EQ(Panel->VideoAt(firstAt - 1), -1);
+}
+
+// A video of every format, FLIC's signature four bytes in, with chance
+// bytes of its weak signature between them: the list is the command line's.
+TEST_F(VideosPanelTest, ListsEveryFormatAsTheCommandLineDoes)
+{
+    Bytes data = WithSignatures(1001, {{300, std::string("\x12\xAF", 2)}});
+    const std::vector<TTestVideo> videos = EveryFormatTestVideo(4);
+    for (const TTestVideo& video : videos) data = Concat({data, video.Bytes, WithSignatures(77, {})});
+    const std::string file = Open(data);
+    const std::vector<TListed> expected = CliList(file);
+    EXPECT_EQ(expected.size(), videos.size());
+    EXPECT_EQ(PanelList(*Panel), expected);
 }
 
 // The viewer's list, the window's list and the command line's table name

@@ -3,29 +3,53 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <unistd.h>
 
-std::vector<uint8_t> WriteWithFfmpeg(const TFfmpegVideo& video, uint32_t seed)
+namespace {
+std::string Command(const TFfmpegVideo& video, uint32_t seed, const std::string& file)
 {
-    char path[] = "/tmp/reeltrawl-ffmpeg-XXXXXX";
-    const int fd = ::mkstemp(path);
+    const std::string size = std::to_string(video.Width) + "x" + std::to_string(video.Height);
+    std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=s=" + size + ":r=" +
+                          std::to_string(video.Rate) + ",hue=h=" + std::to_string(seed % 360);
+    if (video.Codecs.find("-c:a") != std::string::npos)
+        command += " -f lavfi -i sine=r=" + std::to_string(video.AudioRate) +
+                   ":d=" + std::to_string((double)video.Frames / video.Rate);
+    return command + " -frames:v " + std::to_string(video.Frames) + " " + video.Codecs + " -f " + video.Muxer + " " +
+           file + " 2>&1";
+}
+
+std::vector<uint8_t> Run(const TFfmpegVideo& video, uint32_t seed)
+{
+    char file[] = "/tmp/reeltrawl-ffmpeg-XXXXXX";
+    const int fd = ::mkstemp(file);
     if (fd < 0) throw std::runtime_error("no temporary file for ffmpeg");
     ::close(fd);
-    // A cellular automaton seeded by seed: pictures that differ per seed and
-    // change from frame to frame, as a video's do.
-    const std::string size = std::to_string(video.Width) + "x" + std::to_string(video.Height);
-    const std::string pictures =
-        video.Frames == 0 ? "" : " -f lavfi -i 'cellauto=s=" + size + ":rate=10:seed=" + std::to_string(seed) + "'";
-    const std::string sound = video.Sound ? " -f lavfi -i sine=duration=0.5" : "";
-    const std::string frames = video.Frames == 0 ? "" : " -frames:v " + std::to_string(video.Frames);
-    const std::string command = "ffmpeg -nostdin -loglevel error -y" + pictures + sound + frames +
-                                " -fflags +bitexact -flags:v +bitexact " + video.Options + " -f " + video.Muxer + " " +
-                                path;
-    const int status = std::system(command.c_str());
-    std::ifstream file(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ::unlink(path);
-    if (status != 0 || bytes.empty()) throw std::runtime_error("ffmpeg failed: " + command);
+    const std::string command = Command(video, seed, file);
+    std::string messages;
+    int status = -1;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) messages.append(buffer, n);
+        status = ::pclose(pipe);
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ::unlink(file);
+    if (status != 0 || bytes.empty()) throw std::runtime_error("ffmpeg failed: " + command + "\n" + messages);
     return bytes;
+}
+} // namespace
+
+std::vector<uint8_t> FfmpegWrite(const TFfmpegVideo& video, uint32_t seed)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::vector<uint8_t>> written;
+    const std::string key = Command(video, seed, "");
+    std::lock_guard<std::mutex> guard(lock);
+    auto at = written.find(key);
+    if (at == written.end()) at = written.emplace(key, Run(video, seed)).first;
+    return at->second;
 }

@@ -1,17 +1,19 @@
 #pragma once
-// Videos of the formats FFmpeg writes here (the general containers), made by
-// running the installed ffmpeg on a generated picture source.
+// Videos from FFmpeg's own writers, for the formats it can write: its test
+// picture (colours turned by the seed) and a tone, run through ffmpeg.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 struct TFfmpegVideo {
-    std::string Muxer;   // ffmpeg's -f: "avi", "mov", "webm"
-    std::string Options; // encoders and their settings: "-c:v cinepak"
-    int Frames = 5; // 0: no pictures, sound alone
+    std::string Muxer;       // "vob", "roq", "film_cpk"
+    std::string Codecs;      // "-c:v mpeg2video -c:a ac3"; no "-c:a": no sound
     int Width = 64, Height = 48;
-    bool Sound = false; // half a second of a sine tone besides
+    int Rate = 25;           // frames per second
+    int Frames = 5;
+    int AudioRate = 22050;
 };
 
-// The file ffmpeg writes; seed varies its pictures. Throws when ffmpeg fails.
-std::vector<uint8_t> WriteWithFfmpeg(const TFfmpegVideo& video, uint32_t seed);
+// The video's bytes, written once per video and seed and then kept; throws
+// std::runtime_error when ffmpeg fails.
+std::vector<uint8_t> FfmpegWrite(const TFfmpegVideo& video, uint32_t seed);

@@ -2,6 +2,8 @@
 
 #include "BinkEncoder.h"
 #include "ContainerVideos.h"
+#include "FfmpegWriter.h"
+#include "FlicEncoder.h"
 #include "SmackerEncoder.h"
 
 namespace {
@@ -16,16 +18,40 @@ TTestVideo Smacker(uint32_t seed)
     const TSmackerMovie movie = SmackerTestMovie(32, 32, 3, seed);
     return {"smacker", EncodeSmacker(movie), 3, 32, 32};
 }
+
+// A DVD's MPEG-2 program stream, its AC-3 sound in private stream 1.
+TTestVideo MpegPs(uint32_t seed)
+{
+    const TFfmpegVideo video{"vob", "-c:v mpeg2video -c:a ac3", 64, 48, 25, 5, 48000};
+    return {"mpeg-ps", FfmpegWrite(video, seed), video.Frames, video.Width, video.Height};
+}
+
+TTestVideo Roq(uint32_t seed)
+{
+    const TFfmpegVideo video{"roq", "-c:v roq -c:a roq_dpcm -ac 1", 64, 48, 30, 5, 22050};
+    return {"roq", FfmpegWrite(video, seed), video.Frames, video.Width, video.Height};
+}
+
+TTestVideo Film(uint32_t seed)
+{
+    const TFfmpegVideo video{"film_cpk", "-c:v cinepak -c:a pcm_s16be_planar", 64, 48, 10, 5, 22050};
+    return {"film", FfmpegWrite(video, seed), video.Frames, video.Width, video.Height};
+}
+
+TTestVideo Flic(uint32_t seed)
+{
+    return {"flic", EncodeFlic(FlicTestMovie(32, 32, 3, seed)), 3, 32, 32};
+}
 } // namespace
 
 std::vector<TTestVideo> EveryFormatTestVideo(uint32_t seed)
 {
     std::vector<TTestVideo> videos;
-    for (auto* make : {Bink, Smacker}) videos.push_back(make(seed));
-    // One video of each general container, written by ffmpeg.
+    for (auto* make : {Bink, Smacker, MpegPs, Roq, Film, Flic}) videos.push_back(make(seed));
+    // The first video of each general container.
     for (const TContainerVideo& c : ContainerVideos()) {
         if (videos.back().Format == c.Format) continue;
-        videos.push_back({c.Format, WriteWithFfmpeg(c.Video, seed), c.Video.Frames, c.Video.Width, c.Video.Height});
+        videos.push_back({c.Format, FfmpegWrite(c.Video, seed), c.Video.Frames, c.Video.Width, c.Video.Height});
     }
     return videos;
 }

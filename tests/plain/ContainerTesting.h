@@ -1,16 +1,10 @@
 #pragma once
-// What the general containers' suites share: their videos as ffmpeg writes
-// them, FFmpeg's own count of their frames, and a table of header cases run
-// through a format's check.
+// What the general containers' suites share beyond the header cases: their
+// videos as ffmpeg writes them, found whole among random bytes, cut short,
+// back to back, and with sound beside them or alone.
 #include "ContainerVideos.h"
-#include "MemoryReader.h"
-#include "TestSupport.h"
-#include "VideoFormat.h"
+#include "FormatCases.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <functional>
 #include <random>
 
 inline const TVideoFormat& FormatNamed(const std::string& name)
@@ -37,19 +31,6 @@ inline Bytes RandomBytes(size_t count, uint32_t seed)
     return bytes;
 }
 
-// The frames FFmpeg decodes from the file's video stream.
-inline int ProbedFrames(const Bytes& video)
-{
-    TempDir dir;
-    const std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                "stream=nb_read_frames -of csv=p=0 " + dir.Write("video", video) + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char line[256] = {};
-    const bool read = pipe && std::fgets(line, sizeof line, pipe);
-    if (pipe) ::pclose(pipe);
-    return read ? std::atoi(line) : -1;
-}
-
 // Each video of the format as found in the middle of random bytes: valid,
 // exactly its file's length, its facts (its frames where the header counts
 // them); and FFmpeg decodes its every frame.
@@ -57,13 +38,10 @@ inline void ExpectVideosFound(const std::string& name, bool framesKnown = true)
 {
     const TVideoFormat& format = FormatNamed(name);
     for (const TFfmpegVideo& v : VideosOf(name)) {
-        SCOPED_TRACE(v.Muxer + " " + v.Options);
-        const Bytes video = WriteWithFfmpeg(v, 7);
-        EXPECT_EQ(ProbedFrames(video), v.Frames);
-        Bytes container = RandomBytes(1001, 1);
-        container.insert(container.end(), video.begin(), video.end());
-        const Bytes after = RandomBytes(999, 2);
-        container.insert(container.end(), after.begin(), after.end());
+        SCOPED_TRACE(v.Muxer + " " + v.Codecs);
+        const Bytes video = FfmpegWrite(v, 7);
+        EXPECT_EQ(FfmpegFrames(video, format.Demuxer()), v.Frames);
+        const Bytes container = Joined(Joined(RandomBytes(1001, 1), video), RandomBytes(999, 2));
         const TVideoHeader h = format.Check(TMemoryReader(container), 1001, THeaderDetail::Fields);
         ASSERT_TRUE(h.Valid) << h.Problem;
         EXPECT_EQ(h.Format, name);
@@ -88,43 +66,14 @@ inline void ExpectSoundBesideAndAlone(const std::string& name, const TFfmpegVide
                                       const std::string& problem, bool framesKnown = true)
 {
     const TVideoFormat& format = FormatNamed(name);
-    const Bytes video = WriteWithFfmpeg(both, 2);
-    EXPECT_EQ(ProbedFrames(video), both.Frames);
+    const Bytes video = FfmpegWrite(both, 2);
+    EXPECT_EQ(FfmpegFrames(video, format.Demuxer()), both.Frames);
     const TVideoHeader h = format.Check(TMemoryReader(video), 0);
     ASSERT_TRUE(h.Valid) << h.Problem;
     EXPECT_EQ(h.DeclaredSize, (int64_t)video.size());
     EXPECT_EQ(h.AudioTracks, 1u);
     EXPECT_EQ(h.Frames, framesKnown ? (uint32_t)both.Frames : 0);
-    EXPECT_EQ(format.Check(TMemoryReader(WriteWithFfmpeg(alone, 1)), 0).Problem, problem);
-}
-
-// A header made wrong in one way, and what the check must say.
-struct THeaderCase {
-    std::string Name;
-    std::function<void(Bytes&)> Change;
-    std::string Problem;    // empty: still valid
-    std::string Field = {}; // the field at fault, as shown; empty: none
-    int64_t Size = -1;      // the length a valid one has; -1: unchanged
-};
-
-inline void ExpectHeaderCases(const std::string& name, const Bytes& video, const std::vector<THeaderCase>& cases)
-{
-    const TVideoFormat& format = FormatNamed(name);
-    for (const THeaderCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Bytes changed = video;
-        c.Change(changed);
-        const TVideoHeader full = format.Check(TMemoryReader(changed), 0, THeaderDetail::Fields);
-        const TVideoHeader quick = format.Check(TMemoryReader(changed), 0);
-        EXPECT_EQ(full.Problem, c.Problem);
-        EXPECT_EQ(full.InvalidField < 0 ? "" : full.Fields.at(full.InvalidField).Name, c.Field);
-        EXPECT_EQ(quick.Problem, full.Problem);
-        EXPECT_EQ(quick.DeclaredSize, full.DeclaredSize);
-        EXPECT_TRUE(quick.Fields.empty());
-        if (c.Problem.empty()) {
-            EXPECT_EQ(full.DeclaredSize, c.Size < 0 ? (int64_t)video.size() : c.Size);
-        }
-    }
+    EXPECT_EQ(format.Check(TMemoryReader(FfmpegWrite(alone, 1)), 0).Problem, problem);
 }
 
 // Every prefix of the video, as a file that ends inside it: the check reads
@@ -144,9 +93,7 @@ inline void ExpectTruncationsFit(const std::string& name, const Bytes& video)
 // Two copies back to back: the first ends where the second begins.
 inline void ExpectBackToBack(const std::string& name, const Bytes& video)
 {
-    Bytes twice = video;
-    twice.insert(twice.end(), video.begin(), video.end());
-    const TVideoHeader h = FormatNamed(name).Check(TMemoryReader(twice), 0);
+    const TVideoHeader h = FormatNamed(name).Check(TMemoryReader(Joined(video, video)), 0);
     ASSERT_TRUE(h.Valid) << h.Problem;
     EXPECT_EQ(h.DeclaredSize, (int64_t)video.size());
 }

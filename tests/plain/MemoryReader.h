@@ -1,6 +1,6 @@
 #pragma once
-// Bytes in memory, as the viewer's document offers them; a read outside them
-// throws, so that a check that strays is caught.
+// Bytes in memory, as the viewer's document offers them to a header check;
+// a read outside them throws, so a check that strays fails its test.
 #include "ByteReader.h"
 
 #include <cstring>

@@ -8,7 +8,7 @@
 namespace {
 const Bytes& Video()
 {
-    static const Bytes video = WriteWithFfmpeg(VideosOf("asf").front(), 3);
+    static const Bytes video = FfmpegWrite(VideosOf("asf").front(), 3);
     return video;
 }
 
@@ -39,24 +39,23 @@ TEST(AsfFormatTest, HeaderCases)
     const size_t data = (size_t)U64(&video[16]);
     const size_t index = data + (size_t)U64(&video[data + 16]);
     ASSERT_LT(index, video.size());
-    ExpectHeaderCases("asf", video, {
+    ExpectHeaderCases(FormatNamed("asf"), video, {
         {"unchanged", [](Bytes&) {}, ""},
-        {"header too small", [](Bytes& b) { PutU64(b, 16, 29); }, "Header-Größe ungültig", "Header-Größe"},
-        {"header beyond the file", [](Bytes& b) { PutU64(b, 16, b.size() + 1); }, "Header reicht über das Dateiende",
-         "Header-Größe"},
+        {"header too small", [](Bytes& b) { PutU64(b, 16, 29); }, "Header-Größe ungültig", -1, "Header-Größe"},
+        {"header beyond the file", [](Bytes& b) { PutU64(b, 16, b.size() + 1); }, "Header reicht über das Dateiende", -1, "Header-Größe"},
         {"no data object", [&](Bytes& b) { b[data] ^= 1; }, "kein Datenobjekt nach dem Header"},
         {"data beyond the file", [&](Bytes& b) { PutU64(b, data + 16, b.size()); }, "Datenobjekt passt nicht in die Datei"},
-        {"no index", [&](Bytes& b) { b[index] ^= 1; }, "", "", (int64_t)index},
-        {"index beyond the file", [&](Bytes& b) { PutU64(b, index + 16, 1ull << 62); }, "", "", (int64_t)index},
+        {"no index", [&](Bytes& b) { b[index] ^= 1; }, "", (int64_t)index},
+        {"index beyond the file", [&](Bytes& b) { PutU64(b, index + 16, 1ull << 62); }, "", (int64_t)index},
         {"random bytes after it", [](Bytes& b) { const Bytes more = RandomBytes(300, 5); b.insert(b.end(), more.begin(), more.end()); },
-         "", "", (int64_t)video.size()},
+         "", (int64_t)video.size()},
         {"no video stream", [](Bytes& b) { b[VideoMediaAt(b)] ^= 1; }, "kein Videostrom"},
     });
 }
 
 TEST(AsfFormatTest, SoundBesideTheVideoAndAlone)
 {
-    ExpectSoundBesideAndAlone("asf", {"asf", "-c:v wmv2 -c:a wmav2", 5, 64, 48, true}, {"asf", "-c:a wmav2", 0, 0, 0, true},
+    ExpectSoundBesideAndAlone("asf", {"asf", "-c:v wmv2 -c:a wmav2", 64, 48, 10}, {"asf", "-vn -c:a wmav2", 64, 48, 10},
                               "kein Videostrom", false);
 }
 

@@ -6,7 +6,7 @@
 namespace {
 const Bytes& Video()
 {
-    static const Bytes video = WriteWithFfmpeg(VideosOf("flv").front(), 3);
+    static const Bytes video = FfmpegWrite(VideosOf("flv").front(), 3);
     return video;
 }
 
@@ -31,18 +31,17 @@ TEST(FlvFormatTest, HeaderCases)
     ASSERT_GE(tags.size(), 4u);
     const size_t third = tags[2];
     const size_t thirdEnd = third + 11 + B24(&video[third + 1]);
-    ExpectHeaderCases("flv", video, {
+    ExpectHeaderCases(FormatNamed("flv"), video, {
         {"unchanged", [](Bytes&) {}, ""},
-        {"unknown flags", [](Bytes& b) { b[4] |= 0x80; }, "unbekannte Flags", "Flags"},
-        {"header too small", [](Bytes& b) { PutB32(b, 5, 8); }, "Header-Größe nicht zwischen 9 und 1024", "Header-Größe"},
-        {"header too large", [](Bytes& b) { PutB32(b, 5, 0xFFFFFFFF); }, "Header-Größe nicht zwischen 9 und 1024",
-         "Header-Größe"},
+        {"unknown flags", [](Bytes& b) { b[4] |= 0x80; }, "unbekannte Flags", -1, "Flags"},
+        {"header too small", [](Bytes& b) { PutB32(b, 5, 8); }, "Header-Größe nicht zwischen 9 und 1024", -1, "Header-Größe"},
+        {"header too large", [](Bytes& b) { PutB32(b, 5, 0xFFFFFFFF); }, "Header-Größe nicht zwischen 9 und 1024", -1, "Header-Größe"},
         {"first trailing size not 0", [](Bytes& b) { b[12] = 1; }, "erste Vorgänger-Größe nicht 0"},
-        {"a trailing size wrong", [&](Bytes& b) { b[thirdEnd + 3] ^= 1; }, "", "", (int64_t)third},
-        {"a tag of unknown type", [&](Bytes& b) { b[third] = 7; }, "", "", (int64_t)third},
-        {"a tag of another stream", [&](Bytes& b) { b[third + 10] = 1; }, "", "", (int64_t)third},
+        {"a trailing size wrong", [&](Bytes& b) { b[thirdEnd + 3] ^= 1; }, "", (int64_t)third},
+        {"a tag of unknown type", [&](Bytes& b) { b[third] = 7; }, "", (int64_t)third},
+        {"a tag of another stream", [&](Bytes& b) { b[third + 10] = 1; }, "", (int64_t)third},
         {"random bytes after it", [](Bytes& b) { const Bytes more = RandomBytes(300, 5); b.insert(b.end(), more.begin(), more.end()); },
-         "", "", (int64_t)video.size()},
+         "", (int64_t)video.size()},
         {"no picture", [&](Bytes& b) {
              for (size_t at : tags) if (b[at] == 9) b[at] = 8;
          }, "kein Bild-Tag"},
@@ -52,8 +51,8 @@ TEST(FlvFormatTest, HeaderCases)
 // H.264's set-up tag is no frame.
 TEST(FlvFormatTest, SoundBesideTheVideoAndAlone)
 {
-    ExpectSoundBesideAndAlone("flv", {"flv", "-c:v libx264 -pix_fmt yuv420p -c:a aac", 5, 64, 48, true},
-                              {"flv", "-c:a libmp3lame", 0, 0, 0, true}, "kein Bild-Tag");
+    ExpectSoundBesideAndAlone("flv", {"flv", "-c:v libx264 -pix_fmt yuv420p -c:a aac", 64, 48, 10},
+                              {"flv", "-vn -c:a libmp3lame", 64, 48, 10}, "kein Bild-Tag");
 }
 
 TEST(FlvFormatTest, TruncatedAndBackToBack)

@@ -8,14 +8,14 @@
 namespace {
 const Bytes& Video()
 {
-    static const Bytes video = WriteWithFfmpeg(VideosOf("matroska").front(), 3);
+    static const Bytes video = FfmpegWrite(VideosOf("matroska").front(), 3);
     return video;
 }
 
 // As a live recording leaves it: the Segment's and clusters' sizes unknown.
 const Bytes& LiveVideo()
 {
-    static const Bytes video = WriteWithFfmpeg({"webm", "-c:v libvpx -live 1"}, 3);
+    static const Bytes video = FfmpegWrite({"webm", "-c:v libvpx -live 1", 64, 48, 10}, 3);
     return video;
 }
 
@@ -60,18 +60,16 @@ TEST(MatroskaFormatTest, HeaderCases)
 {
     const Bytes& video = Video();
     const uint64_t segment = video.size() - SegmentSizeAt(video) - 8;
-    ExpectHeaderCases("matroska", video, {
+    ExpectHeaderCases(FormatNamed("matroska"), video, {
         {"unchanged", [](Bytes&) {}, ""},
-        {"bytes after it", Append(100), "", "", (int64_t)video.size()},
-        {"EBML header of unknown size", [](Bytes& b) { b[4] = 0xFF; }, "EBML-Header mit ungültiger Größe",
-         "EBML-Header: Größe"},
-        {"another document type", [](Bytes& b) { b[Find(b, "webm")] = 'x'; }, "kein Matroska-Dokument", "Dokumenttyp"},
+        {"bytes after it", Append(100), "", (int64_t)video.size()},
+        {"EBML header of unknown size", [](Bytes& b) { b[4] = 0xFF; }, "EBML-Header mit ungültiger Größe", -1, "EBML-Header: Größe"},
+        {"another document type", [](Bytes& b) { b[Find(b, "webm")] = 'x'; }, "kein Matroska-Dokument", -1, "Dokumenttyp"},
         {"no Segment", [](Bytes& b) { b[SegmentSizeAt(b) - 1] = 0x68; }, "kein Segment nach dem EBML-Header"},
         {"Segment beyond the file", [&](Bytes& b) { SetSegmentSize(b, segment + 1); },
-         "deklarierte Größe reicht über das Dateiende", "Segment: Größe"},
-        {"Segment smaller", [&](Bytes& b) { SetSegmentSize(b, segment - 100); }, "", "", (int64_t)video.size() - 100},
-        {"Segment of unknown size", [&](Bytes& b) { SetSegmentSize(b, (1ull << 56) - 1); Append(100)(b); }, "", "",
-         (int64_t)video.size()},
+         "deklarierte Größe reicht über das Dateiende", -1, "Segment: Größe"},
+        {"Segment smaller", [&](Bytes& b) { SetSegmentSize(b, segment - 100); }, "", (int64_t)video.size() - 100},
+        {"Segment of unknown size", [&](Bytes& b) { SetSegmentSize(b, (1ull << 56) - 1); Append(100)(b); }, "", (int64_t)video.size()},
         {"no track list", [](Bytes& b) { b[Find(b, "\x16\x54\xAE\x6B")] = 0x17; }, "keine Spurliste"},
         {"a sound track only", [](Bytes& b) { b[Find(b, "\x83\x81\x01") + 2] = 2; }, "keine Videospur"},
         {"width 0", [](Bytes& b) { b[Find(b, "\xB0\x81\x40") + 2] = 0; }, "Bildgröße nicht zwischen 1×1 und 7680×4800"},
@@ -81,12 +79,12 @@ TEST(MatroskaFormatTest, HeaderCases)
 TEST(MatroskaFormatTest, LiveRecordingIsWalkedByItsClusters)
 {
     const Bytes& live = LiveVideo();
-    EXPECT_EQ(ProbedFrames(live), 5);
-    ExpectHeaderCases("matroska", live, {
+    EXPECT_EQ(FfmpegFrames(live, "matroska"), 5);
+    ExpectHeaderCases(FormatNamed("matroska"), live, {
         {"unchanged", [](Bytes&) {}, ""},
-        {"random bytes after it", Append(1000), "", "", (int64_t)live.size()},
+        {"random bytes after it", Append(1000), "", (int64_t)live.size()},
         {"a file after it", [](Bytes& b) { const Bytes more = Video(); b.insert(b.end(), more.begin(), more.end()); },
-         "", "", (int64_t)live.size()},
+         "", (int64_t)live.size()},
     });
     ExpectTruncationsFit("matroska", live);
 }
@@ -100,6 +98,6 @@ TEST(MatroskaFormatTest, TruncatedAndBackToBack)
 
 TEST(MatroskaFormatTest, SoundBesideTheVideoAndAlone)
 {
-    ExpectSoundBesideAndAlone("matroska", {"matroska", "-c:v libvpx -c:a libvorbis", 5, 64, 48, true},
-                              {"matroska", "-c:a libvorbis", 0, 0, 0, true}, "keine Videospur");
+    ExpectSoundBesideAndAlone("matroska", {"matroska", "-c:v libvpx -c:a libvorbis", 64, 48, 10},
+                              {"matroska", "-vn -c:a libvorbis", 64, 48, 10}, "keine Videospur");
 }

@@ -9,7 +9,7 @@
 namespace {
 const Bytes& Video()
 {
-    static const Bytes video = WriteWithFfmpeg(VideosOf("ogg").front(), 3);
+    static const Bytes video = FfmpegWrite(VideosOf("ogg").front(), 3);
     return video;
 }
 
@@ -48,19 +48,17 @@ TEST(OggFormatTest, HeaderCases)
     const std::vector<size_t> pages = Pages(video);
     ASSERT_GE(pages.size(), 4u);
     const size_t third = pages[2], last = pages.back();
-    ExpectHeaderCases("ogg", video, {
+    ExpectHeaderCases(FormatNamed("ogg"), video, {
         {"unchanged", [](Bytes&) {}, ""},
-        {"first page's CRC wrong", [](Bytes& b) { b[22] ^= 1; }, "Prüfsumme der ersten Seite falsch", "Seite 1: Prüfsumme"},
-        {"a later page's CRC wrong", [&](Bytes& b) { b[third + 30] ^= 1; }, "", "", (int64_t)third},
-        {"a page of another stream", [&](Bytes& b) { Reseal(b, third, [](uint8_t* p) { p[14] ^= 1; }); }, "", "",
-         (int64_t)third},
-        {"a first page among the others", [&](Bytes& b) { Reseal(b, third, [](uint8_t* p) { p[5] |= 2; }); }, "", "",
-         (int64_t)third},
+        {"first page's CRC wrong", [](Bytes& b) { b[22] ^= 1; }, "Prüfsumme der ersten Seite falsch", -1, "Seite 1: Prüfsumme"},
+        {"a later page's CRC wrong", [&](Bytes& b) { b[third + 30] ^= 1; }, "", (int64_t)third},
+        {"a page of another stream", [&](Bytes& b) { Reseal(b, third, [](uint8_t* p) { p[14] ^= 1; }); }, "", (int64_t)third},
+        {"a first page among the others", [&](Bytes& b) { Reseal(b, third, [](uint8_t* p) { p[5] |= 2; }); }, "", (int64_t)third},
         {"the stream never ends", [&](Bytes& b) {
              Reseal(b, last, [](uint8_t* p) { p[5] &= ~4; });
              const Bytes more = RandomBytes(500, 4);
              b.insert(b.end(), more.begin(), more.end());
-         }, "", "", (int64_t)video.size()},
+         }, "", (int64_t)video.size()},
         {"no video codec", [](Bytes& b) { Reseal(b, 0, [](uint8_t* p) { p[29] = 'x'; }); }, "kein Videostrom"},
         {"width 0", [](Bytes& b) { Reseal(b, 0, [](uint8_t* p) { p[28 + 14] = p[28 + 15] = p[28 + 16] = 0; }); },
          "Bildgröße nicht zwischen 1×1 und 7680×4800"},
@@ -69,8 +67,8 @@ TEST(OggFormatTest, HeaderCases)
 
 TEST(OggFormatTest, SoundBesideTheVideoAndAlone)
 {
-    ExpectSoundBesideAndAlone("ogg", {"ogg", "-c:v libtheora -c:a libvorbis", 5, 64, 48, true},
-                              {"ogg", "-c:a libvorbis", 0, 0, 0, true}, "kein Videostrom");
+    ExpectSoundBesideAndAlone("ogg", {"ogg", "-c:v libtheora -c:a libvorbis", 64, 48, 10},
+                              {"ogg", "-vn -c:a libvorbis", 64, 48, 10}, "kein Videostrom");
 }
 
 TEST(OggFormatTest, TruncatedAndBackToBack)

@@ -9,7 +9,7 @@
 namespace {
 const Bytes& Video()
 {
-    static const Bytes video = WriteWithFfmpeg(VideosOf("quicktime").front(), 3);
+    static const Bytes video = FfmpegWrite(VideosOf("quicktime").front(), 3);
     return video;
 }
 
@@ -46,23 +46,22 @@ TEST(QuickTimeFormatTest, HeaderCases)
     const size_t mdat = AtomAt(video, "mdat"), moov = AtomAt(video, "moov");
     Bytes wide = Atom("free", 1, 24);
     wide[15] = 24; // a 64-bit size
-    ExpectHeaderCases("quicktime", video, {
+    ExpectHeaderCases(FormatNamed("quicktime"), video, {
         {"unchanged", [](Bytes&) {}, ""},
-        {"file type too small", [](Bytes& b) { PutB32(b, 0, 12); }, "ftyp-Atom mit ungültiger Größe", "Atom „ftyp“: Größe"},
+        {"file type too small", [](Bytes& b) { PutB32(b, 0, 12); }, "ftyp-Atom mit ungültiger Größe", -1, "Atom „ftyp“: Größe"},
         {"brand unreadable", [](Bytes& b) { b[8] = 1; }, "ftyp-Atom ohne lesbare Marke"},
         {"media data beyond the file", [&](Bytes& b) { PutB32(b, mdat, (uint32_t)b.size()); },
-         "deklarierte Größe passt nicht in die Datei", "Atom „mdat“: Größe"},
+         "deklarierte Größe passt nicht in die Datei", -1, "Atom „mdat“: Größe"},
         {"atom smaller than its header", [&](Bytes& b) { PutB32(b, mdat, 4); },
-         "deklarierte Größe passt nicht in die Datei", "Atom „mdat“: Größe"},
+         "deklarierte Größe passt nicht in die Datei", -1, "Atom „mdat“: Größe"},
         {"no movie", [&](Bytes& b) { std::memcpy(&b[moov + 4], "xxxx", 4); }, "kein moov-Atom"},
         {"no media data", [&](Bytes& b) { std::memcpy(&b[mdat + 4], "free", 4); }, "kein mdat-Atom"},
         {"sound only", [&](Bytes& b) { std::memcpy(&b[AtomAt(b, "hdlr") + 16], "soun", 4); }, "keine Videospur"},
-        {"a free atom after it", Append(Atom("free", 16, 16)), "", "", (int64_t)video.size() + 16},
-        {"a 64-bit free atom after it", Append(wide), "", "", (int64_t)video.size() + 24},
-        {"an unknown atom after it", Append(Atom("zzzz", 16, 16)), "", "", (int64_t)video.size()},
-        {"an atom beyond the file after it", Append(Atom("free", 1000, 16)), "", "", (int64_t)video.size()},
-        {"last atom up to the end", [&](Bytes& b) { PutB32(b, moov, 0); b.resize(b.size() + 10); }, "", "",
-         (int64_t)video.size() + 10},
+        {"a free atom after it", Append(Atom("free", 16, 16)), "", (int64_t)video.size() + 16},
+        {"a 64-bit free atom after it", Append(wide), "", (int64_t)video.size() + 24},
+        {"an unknown atom after it", Append(Atom("zzzz", 16, 16)), "", (int64_t)video.size()},
+        {"an atom beyond the file after it", Append(Atom("free", 1000, 16)), "", (int64_t)video.size()},
+        {"last atom up to the end", [&](Bytes& b) { PutB32(b, moov, 0); b.resize(b.size() + 10); }, "", (int64_t)video.size() + 10},
     });
 }
 
@@ -77,7 +76,7 @@ TEST(QuickTimeFormatTest, OlderFilesBeginWithTheMovieOrItsData)
     EXPECT_EQ(data.DeclaredSize, (int64_t)(video.size() - mdat));
     EXPECT_EQ(data.Signature, "mdat");
     // The movie first, as a file written for streaming has it.
-    const Bytes fast = WriteWithFfmpeg({"mov", "-c:v cinepak -movflags +faststart"}, 3);
+    const Bytes fast = FfmpegWrite({"mov", "-c:v cinepak -movflags +faststart", 64, 48, 10}, 3);
     const size_t moov = AtomAt(fast, "moov");
     ASSERT_LT(moov, AtomAt(fast, "mdat"));
     const TVideoHeader movie = format.Check(TMemoryReader(fast), (int64_t)moov);
