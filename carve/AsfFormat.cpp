@@ -113,9 +113,13 @@ void ReadHeader(const std::vector<uint8_t>& header, int64_t base, TFacts& f, TVi
 TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* b, int64_t available, TVideoHeader& h,
                std::vector<THeaderField>* fields)
 {
+    // Chance bytes until the header object's size and reserved bytes fit.
+    h.Chance = true;
     if (available < HeaderObjectSize) return {"Header reicht über das Dateiende"};
     const uint64_t headerSize = U64(b + 16);
     if (headerSize < HeaderObjectSize || headerSize > LargestHeader) return {"Header-Größe ungültig", 16};
+    if (b[28] != 1 || b[29] != 2) return {"reservierte Bytes des Headers nicht 1 und 2", 28};
+    h.Chance = false;
     if ((int64_t)headerSize > source.Size() - offset) return {"Header reicht über das Dateiende", 16};
     std::vector<uint8_t> header((size_t)headerSize);
     source.Read(offset, header.data(), header.size());

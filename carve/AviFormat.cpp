@@ -84,10 +84,13 @@ int64_t WithContinuations(const TByteReader& source, int64_t end, std::vector<TH
 TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* b, int64_t available, TVideoHeader& h,
                std::vector<THeaderField>* fields)
 {
+    // Chance bytes until the header list and its main header are found.
+    h.Chance = true;
     if (available < HeaderSize) return {"Header reicht über das Dateiende"};
     if (std::memcmp(b, "RIFF", 4) != 0) return {"kein RIFF-Container", 0};
     if (std::memcmp(b + 20, "hdrl", 4) != 0) return {"keine Header-Liste (hdrl)", 20};
     if (std::memcmp(b + 24, "avih", 4) != 0 || U32(b + 28) < MainHeaderSize) return {"kein AVI-Hauptheader (avih)", 24};
+    h.Chance = false;
     const int64_t riffEnd = 8 + Padded(U32(b + 4));
     const int64_t listEnd = 20 + (int64_t)U32(b + 16);
     if (listEnd > riffEnd) return {"Header-Liste reicht über die RIFF-Größe", 16};

@@ -63,6 +63,8 @@ const char* TagName(uint8_t type)
 TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* b, int64_t available, TVideoHeader& h,
                std::vector<THeaderField>* fields)
 {
+    // Chance bytes until the header and the first trailing size fit.
+    h.Chance = true;
     if (available < HeaderSize) return {"Header reicht über das Dateiende"};
     if (b[4] & ~(HasAudio | HasVideo)) return {"unbekannte Flags", 4};
     const int64_t dataOffset = B32(b + 5);
@@ -72,6 +74,7 @@ TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* b, int6
     const uint8_t* first = reader.Bytes(offset + dataOffset, 4);
     if (!first) return {"Header reicht über das Dateiende"};
     if (B32(first) != 0) return {"erste Vorgänger-Größe nicht 0", dataOffset};
+    h.Chance = false;
     bool metadata = false;
     int tags = 0;
     int64_t at = offset + dataOffset + 4;

@@ -232,6 +232,8 @@ std::string DocType(const TByteReader& source, const TElement& header, int64_t& 
 
 TVerdict Judge(const TByteReader& source, int64_t offset, TVideoHeader& h, std::vector<THeaderField>* fields)
 {
+    // Chance bytes until the EBML header names a Matroska document.
+    h.Chance = true;
     TForwardReader reader(source, offset, source.Size());
     const std::optional<TElement> header = ReadElement(reader, offset);
     if (!header || header->Id != EbmlId) return {"Header reicht über das Dateiende"};
@@ -244,6 +246,7 @@ TVerdict Judge(const TByteReader& source, int64_t offset, TVideoHeader& h, std::
     const std::string type = DocType(source, *header, typeAt);
     if (fields && typeAt >= 0) fields->push_back({"Dokumenttyp", typeAt, (int)type.size(), type, ""});
     if (type != "matroska" && type != "webm") return {"kein Matroska-Dokument", typeAt >= 0 ? typeAt - offset : -1};
+    h.Chance = false;
     const std::optional<TElement> segment = ReadElement(reader, header->To);
     if (!segment || segment->Id != SegmentId) return {"kein Segment nach dem EBML-Header"};
     if (fields)

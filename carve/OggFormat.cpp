@@ -97,6 +97,8 @@ void AddPageFields(std::vector<THeaderField>& fields, int64_t at, const uint8_t*
 
 TVerdict Judge(const TByteReader& source, int64_t offset, TVideoHeader& h, std::vector<THeaderField>* fields)
 {
+    // Chance bytes until the first page is whole and its CRC right.
+    h.Chance = true;
     TForwardReader reader(source, offset, source.Size());
     std::vector<TStream> streams;
     TTheora theora;
@@ -116,6 +118,7 @@ TVerdict Judge(const TByteReader& source, int64_t offset, TVideoHeader& h, std::
             if (fields) AddPageFields(*fields, at, page, 1);
             return {"Prüfsumme der ersten Seite falsch", 22};
         }
+        h.Chance = false;
         const uint32_t serial = U32(page + 14);
         const auto stream =
             std::find_if(streams.begin(), streams.end(), [&](const TStream& s) { return s.Serial == serial; });

@@ -191,8 +191,11 @@ TVerdict FirstAtomVerdict(const TByteReader& source, const TAtom& first)
     return {};
 }
 
+// A candidate is chance bytes until its first atom fits; one found by the
+// weak "moov" or "mdat" stays so until it proves a movie.
 TVerdict Judge(const TByteReader& source, int64_t offset, TVideoHeader& h, std::vector<THeaderField>* fields)
 {
+    h.Chance = true;
     TForwardReader reader(source, offset, source.Size());
     const int64_t end = source.Size();
     TAtom movie;
@@ -212,8 +215,10 @@ TVerdict Judge(const TByteReader& source, int64_t offset, TVideoHeader& h, std::
                                           size == 1 ? "64-Bit-Größe folgt" : ByteCountText(size)));
         }
         if (!atom) return {"deklarierte Größe passt nicht in die Datei", at - offset};
-        if (at == offset)
+        if (at == offset) {
             if (const TVerdict first = FirstAtomVerdict(source, *atom); !first.Problem.empty()) return first;
+            h.Chance = !Is(atom->Type, "ftyp");
+        }
         if (Is(atom->Type, "moov") && !movie.To) movie = *atom;
         data = data || Is(atom->Type, "mdat") || Is(atom->Type, "moof");
         at = atom->To;
@@ -223,6 +228,7 @@ TVerdict Judge(const TByteReader& source, int64_t offset, TVideoHeader& h, std::
     if (!movie.To) return {"kein moov-Atom"};
     if (!data) return {"kein mdat-Atom"};
     if (!ReadMovie(source, movie, h, fields)) return {"keine Videospur"};
+    h.Chance = false;
     return PictureVerdict(h.Width, h.Height, -1, -1);
 }
 } // namespace

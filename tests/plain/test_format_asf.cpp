@@ -41,7 +41,8 @@ TEST(AsfFormatTest, HeaderCases)
     ASSERT_LT(index, video.size());
     ExpectHeaderCases(FormatNamed("asf"), video, {
         {"unchanged", [](Bytes&) {}, ""},
-        {"header too small", [](Bytes& b) { PutU64(b, 16, 29); }, "Header-Größe ungültig", -1, "Header-Größe"},
+        {"header too small", [](Bytes& b) { PutU64(b, 16, 29); }, "Header-Größe ungültig", -1, "Header-Größe", true},
+        {"reserved bytes wrong", [](Bytes& b) { b[29] = 0; }, "reservierte Bytes des Headers nicht 1 und 2", -1, "", true},
         {"header beyond the file", [](Bytes& b) { PutU64(b, 16, b.size() + 1); }, "Header reicht über das Dateiende", -1, "Header-Größe"},
         {"no data object", [&](Bytes& b) { b[data] ^= 1; }, "kein Datenobjekt nach dem Header"},
         {"data beyond the file", [&](Bytes& b) { PutU64(b, data + 16, b.size()); }, "Datenobjekt passt nicht in die Datei"},

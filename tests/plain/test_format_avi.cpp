@@ -38,12 +38,12 @@ TEST(AviFormatTest, HeaderCases)
     const auto append = [](Bytes extra) { return [extra](Bytes& b) { b.insert(b.end(), extra.begin(), extra.end()); }; };
     ExpectHeaderCases(FormatNamed("avi"), video, {
         {"unchanged", [](Bytes&) {}, ""},
-        {"no RIFF", [](Bytes& b) { b[0] = 'X'; }, "kein RIFF-Container", -1, "Signatur"},
+        {"no RIFF", [](Bytes& b) { b[0] = 'X'; }, "kein RIFF-Container", -1, "Signatur", true},
         {"RIFF beyond the file", [&](Bytes& b) { PutU32(b, 4, riff + 2); }, "deklarierte Größe reicht über das Dateiende", -1, "RIFF-Größe"},
         {"RIFF of odd size, padded", [&](Bytes& b) { PutU32(b, 4, riff - 1); }, "", (int64_t)video.size()},
         {"header list beyond RIFF", [&](Bytes& b) { PutU32(b, 16, riff); }, "Header-Liste reicht über die RIFF-Größe", -1, "Header-Liste: Größe"},
-        {"no hdrl", [](Bytes& b) { b[20] = 'x'; }, "keine Header-Liste (hdrl)"},
-        {"no avih", [](Bytes& b) { b[24] = 'x'; }, "kein AVI-Hauptheader (avih)"},
+        {"no hdrl", [](Bytes& b) { b[20] = 'x'; }, "keine Header-Liste (hdrl)", -1, "", true},
+        {"no avih", [](Bytes& b) { b[24] = 'x'; }, "kein AVI-Hauptheader (avih)", -1, "", true},
         {"no video stream", [](Bytes& b) {
              for (size_t i = 0; i + 4 < b.size(); ++i)
                  if (std::memcmp(&b[i], "vids", 4) == 0) std::memcpy(&b[i], "txts", 4);

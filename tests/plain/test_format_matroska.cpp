@@ -63,8 +63,8 @@ TEST(MatroskaFormatTest, HeaderCases)
     ExpectHeaderCases(FormatNamed("matroska"), video, {
         {"unchanged", [](Bytes&) {}, ""},
         {"bytes after it", Append(100), "", (int64_t)video.size()},
-        {"EBML header of unknown size", [](Bytes& b) { b[4] = 0xFF; }, "EBML-Header mit ungültiger Größe", -1, "EBML-Header: Größe"},
-        {"another document type", [](Bytes& b) { b[Find(b, "webm")] = 'x'; }, "kein Matroska-Dokument", -1, "Dokumenttyp"},
+        {"EBML header of unknown size", [](Bytes& b) { b[4] = 0xFF; }, "EBML-Header mit ungültiger Größe", -1, "EBML-Header: Größe", true},
+        {"another document type", [](Bytes& b) { b[Find(b, "webm")] = 'x'; }, "kein Matroska-Dokument", -1, "Dokumenttyp", true},
         {"no Segment", [](Bytes& b) { b[SegmentSizeAt(b) - 1] = 0x68; }, "kein Segment nach dem EBML-Header"},
         {"Segment beyond the file", [&](Bytes& b) { SetSegmentSize(b, segment + 1); },
          "deklarierte Größe reicht über das Dateiende", -1, "Segment: Größe"},

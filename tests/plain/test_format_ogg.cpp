@@ -50,7 +50,7 @@ TEST(OggFormatTest, HeaderCases)
     const size_t third = pages[2], last = pages.back();
     ExpectHeaderCases(FormatNamed("ogg"), video, {
         {"unchanged", [](Bytes&) {}, ""},
-        {"first page's CRC wrong", [](Bytes& b) { b[22] ^= 1; }, "Prüfsumme der ersten Seite falsch", -1, "Seite 1: Prüfsumme"},
+        {"first page's CRC wrong", [](Bytes& b) { b[22] ^= 1; }, "Prüfsumme der ersten Seite falsch", -1, "Seite 1: Prüfsumme", true},
         {"a later page's CRC wrong", [&](Bytes& b) { b[third + 30] ^= 1; }, "", (int64_t)third},
         {"a page of another stream", [&](Bytes& b) { Reseal(b, third, [](uint8_t* p) { p[14] ^= 1; }); }, "", (int64_t)third},
         {"a first page among the others", [&](Bytes& b) { Reseal(b, third, [](uint8_t* p) { p[5] |= 2; }); }, "", (int64_t)third},

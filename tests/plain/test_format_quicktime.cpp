@@ -48,8 +48,8 @@ TEST(QuickTimeFormatTest, HeaderCases)
     wide[15] = 24; // a 64-bit size
     ExpectHeaderCases(FormatNamed("quicktime"), video, {
         {"unchanged", [](Bytes&) {}, ""},
-        {"file type too small", [](Bytes& b) { PutB32(b, 0, 12); }, "ftyp-Atom mit ungültiger Größe", -1, "Atom „ftyp“: Größe"},
-        {"brand unreadable", [](Bytes& b) { b[8] = 1; }, "ftyp-Atom ohne lesbare Marke"},
+        {"file type too small", [](Bytes& b) { PutB32(b, 0, 12); }, "ftyp-Atom mit ungültiger Größe", -1, "Atom „ftyp“: Größe", true},
+        {"brand unreadable", [](Bytes& b) { b[8] = 1; }, "ftyp-Atom ohne lesbare Marke", -1, "", true},
         {"media data beyond the file", [&](Bytes& b) { PutB32(b, mdat, (uint32_t)b.size()); },
          "deklarierte Größe passt nicht in die Datei", -1, "Atom „mdat“: Größe"},
         {"atom smaller than its header", [&](Bytes& b) { PutB32(b, mdat, 4); },
@@ -83,10 +83,13 @@ TEST(QuickTimeFormatTest, OlderFilesBeginWithTheMovieOrItsData)
     ASSERT_TRUE(movie.Valid) << movie.Problem;
     EXPECT_EQ(movie.DeclaredSize, (int64_t)(fast.size() - moov));
     EXPECT_EQ(movie.Frames, 5u);
-    // A weak "moov" must hold what a movie holds.
+    // A weak "moov" must hold what a movie holds, or it is chance bytes, as
+    // a program that names the format has them.
     Bytes bogus = fast;
     std::memcpy(&bogus[moov + 12], "xxxx", 4);
-    EXPECT_EQ(format.Check(TMemoryReader(bogus), (int64_t)moov).Problem, "moov-Atom ohne bekannten Inhalt");
+    const TVideoHeader chance = format.Check(TMemoryReader(bogus), (int64_t)moov);
+    EXPECT_EQ(chance.Problem, "moov-Atom ohne bekannten Inhalt");
+    EXPECT_TRUE(chance.Chance);
 }
 
 TEST(QuickTimeFormatTest, TruncatedAndBackToBack)
