@@ -63,7 +63,8 @@ const char* TagName(uint8_t type)
 TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* b, int64_t available, TVideoHeader& h,
                std::vector<THeaderField>* fields)
 {
-    // Chance bytes until the header and the first trailing size fit.
+    // Chance bytes until the header and a first tag fit: a program that
+    // writes FLV holds the header alone.
     h.Chance = true;
     if (available < HeaderSize) return {"Header reicht über das Dateiende"};
     if (b[4] & ~(HasAudio | HasVideo)) return {"unbekannte Flags", 4};
@@ -74,7 +75,6 @@ TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* b, int6
     const uint8_t* first = reader.Bytes(offset + dataOffset, 4);
     if (!first) return {"Header reicht über das Dateiende"};
     if (B32(first) != 0) return {"erste Vorgänger-Größe nicht 0", dataOffset};
-    h.Chance = false;
     bool metadata = false;
     int tags = 0;
     int64_t at = offset + dataOffset + 4;
@@ -104,6 +104,7 @@ TVerdict Judge(const TByteReader& source, int64_t offset, const uint8_t* b, int6
         const uint8_t* previous = reader.Bytes(at + TagHeader + size, 4);
         if (!previous || B32(previous) != TagHeader + size) break;
         h.Frames += picture ? 1 : 0;
+        h.Chance = false;
         at += TagHeader + size + 4;
     }
     h.DeclaredSize = at - offset;

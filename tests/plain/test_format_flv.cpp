@@ -37,6 +37,7 @@ TEST(FlvFormatTest, HeaderCases)
         {"header too small", [](Bytes& b) { PutB32(b, 5, 8); }, "Header-Größe nicht zwischen 9 und 1024", -1, "Header-Größe", true},
         {"header too large", [](Bytes& b) { PutB32(b, 5, 0xFFFFFFFF); }, "Header-Größe nicht zwischen 9 und 1024", -1, "Header-Größe", true},
         {"first trailing size not 0", [](Bytes& b) { b[12] = 1; }, "erste Vorgänger-Größe nicht 0", -1, "", true},
+        {"the header alone", [](Bytes& b) { b.resize(13); }, "kein Bild-Tag", -1, "", true},
         {"a trailing size wrong", [&](Bytes& b) { b[thirdEnd + 3] ^= 1; }, "", (int64_t)third},
         {"a tag of unknown type", [&](Bytes& b) { b[third] = 7; }, "", (int64_t)third},
         {"a tag of another stream", [&](Bytes& b) { b[third + 10] = 1; }, "", (int64_t)third},
