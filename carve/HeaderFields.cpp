@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 THeaderField NumberField(std::string name, int64_t offset, int size, int64_t value, std::string meaning)
 {
@@ -67,4 +68,27 @@ void MarkInvalid(TVideoHeader& header, int64_t offset)
     const auto at =
         std::find_if(fields.begin(), fields.end(), [&](const THeaderField& f) { return f.Offset == offset; });
     header.InvalidField = at == fields.end() ? -1 : (int)(at - fields.begin());
+}
+
+void ApplyVerdict(TVideoHeader& header, const TVerdict& verdict, int64_t offset)
+{
+    header.Problem = verdict.Problem;
+    header.Valid = verdict.Problem.empty();
+    std::stable_sort(header.Fields.begin(), header.Fields.end(),
+                     [](const THeaderField& a, const THeaderField& b) { return a.Offset < b.Offset; });
+    if (verdict.Field >= 0) MarkInvalid(header, offset + verdict.Field);
+}
+
+void SetReducedFrameRate(TVideoHeader& header, uint64_t num, uint64_t den)
+{
+    if (num == 0 || den == 0) return;
+    const uint64_t common = std::gcd(num, den);
+    num /= common;
+    den /= common;
+    while (num > UINT32_MAX || den > UINT32_MAX) {
+        num = std::max<uint64_t>(num >> 1, 1);
+        den = std::max<uint64_t>(den >> 1, 1);
+    }
+    header.FpsNum = (uint32_t)num;
+    header.FpsDen = (uint32_t)den;
 }

@@ -34,3 +34,13 @@ struct TVerdict {
 // Points InvalidField at the field that starts at offset; -1 when no field
 // starts there (no single field is at fault).
 void MarkInvalid(TVideoHeader& header, int64_t offset);
+
+// Gives the header the verdict on the video at offset: its problem, whether
+// it is valid and, where it has fields, the one at fault; the fields, found
+// as a walk came by them, go in file order first.
+void ApplyVerdict(TVideoHeader& header, const TVerdict& verdict, int64_t offset);
+
+
+// Sets the frame rate num/den in lowest terms, halved until both fit 32 bits;
+// nothing when either is 0.
+void SetReducedFrameRate(TVideoHeader& header, uint64_t num, uint64_t den);

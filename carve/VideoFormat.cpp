@@ -1,12 +1,18 @@
 #include "VideoFormat.h"
 
+#include "AsfFormat.h"
+#include "AviFormat.h"
 #include "BinkFormat.h"
+#include "ByteReader.h"
 #include "FilmFormat.h"
 #include "FlicFormat.h"
+#include "FlvFormat.h"
 #include "HeaderFields.h"
+#include "MatroskaFormat.h"
 #include "MpegPsFormat.h"
+#include "OggFormat.h"
+#include "QuickTimeFormat.h"
 #include "RoqFormat.h"
-#include "ByteReader.h"
 #include "SmackerFormat.h"
 #include "UsmFormat.h"
 
@@ -30,7 +36,16 @@ const std::vector<const TVideoFormat*>& ExactFormats()
     static const TFilmFormat film;
     static const TFlicFormat flic;
     static const TUsmFormat usm;
-    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &mpegPs, &roq, &film, &flic, &usm};
+    static const TAviFormat avi;
+    static const TQuickTimeFormat quickTime;
+    static const TMatroskaFormat matroska;
+    static const TOggFormat ogg;
+    static const TFlvFormat flv;
+    static const TAsfFormat asf;
+    // The game formats, then the general containers games ship.
+    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &mpegPs,    &roq,      &film,
+                                                             &flic, &usm,     &avi,       &quickTime, &matroska,
+                                                             &ogg,  &flv,     &asf};
     return formats;
 }
 

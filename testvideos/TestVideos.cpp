@@ -1,6 +1,7 @@
 #include "TestVideos.h"
 
 #include "BinkEncoder.h"
+#include "ContainerVideos.h"
 #include "FfmpegWriter.h"
 #include "FlicEncoder.h"
 #include "SmackerEncoder.h"
@@ -53,5 +54,10 @@ std::vector<TTestVideo> EveryFormatTestVideo(uint32_t seed)
 {
     std::vector<TTestVideo> videos;
     for (auto* make : {Bink, Smacker, MpegPs, Roq, Film, Flic, Usm}) videos.push_back(make(seed));
+    // The first video of each general container.
+    for (const TContainerVideo& c : ContainerVideos()) {
+        if (videos.back().Format == c.Format) continue;
+        videos.push_back({c.Format, FfmpegWrite(c.Video, seed), c.Video.Frames, c.Video.Width, c.Video.Height});
+    }
     return videos;
 }
