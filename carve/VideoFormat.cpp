@@ -1,6 +1,7 @@
 #include "VideoFormat.h"
 
 #include "BinkFormat.h"
+#include "MveFormat.h"
 #include "SmackerFormat.h"
 
 #include <cctype>
@@ -10,7 +11,8 @@ const std::vector<const TVideoFormat*>& ExactFormats()
 {
     static const TBinkFormat bink;
     static const TSmackerFormat smacker;
-    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker};
+    static const TMveFormat mve;
+    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &mve};
     return formats;
 }
 

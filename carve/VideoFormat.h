@@ -33,7 +33,7 @@ public:
                                THeaderDetail detail = THeaderDetail::Verdict) const = 0;
 };
 
-// Every format of the exact cut: Bink, then Smacker.
+// Every format of the exact cut: Bink and Smacker first, then the others.
 const std::vector<const TVideoFormat*>& ExactFormats();
 
 // The formats of the exact cut with their signatures, for a help text:

@@ -1,6 +1,7 @@
 #include "TestVideos.h"
 
 #include "BinkEncoder.h"
+#include "MveEncoder.h"
 #include "SmackerEncoder.h"
 
 namespace {
@@ -15,11 +16,16 @@ TTestVideo Smacker(uint32_t seed)
     const TSmackerMovie movie = SmackerTestMovie(32, 32, 3, seed);
     return {"smacker", EncodeSmacker(movie), 3, 32, 32};
 }
+
+TTestVideo Mve(uint32_t seed)
+{
+    return {"mve", EncodeMve(MveTestMovie(32, 24, 3, seed)), 3, 32, 24};
+}
 } // namespace
 
 std::vector<TTestVideo> EveryFormatTestVideo(uint32_t seed)
 {
     std::vector<TTestVideo> videos;
-    for (auto* make : {Bink, Smacker}) videos.push_back(make(seed));
+    for (auto* make : {Bink, Smacker, Mve}) videos.push_back(make(seed));
     return videos;
 }
