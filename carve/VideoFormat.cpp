@@ -3,6 +3,7 @@
 #include "BinkFormat.h"
 #include "MveFormat.h"
 #include "SmackerFormat.h"
+#include "VqaFormat.h"
 
 #include <cctype>
 #include <cstring>
@@ -12,7 +13,8 @@ const std::vector<const TVideoFormat*>& ExactFormats()
     static const TBinkFormat bink;
     static const TSmackerFormat smacker;
     static const TMveFormat mve;
-    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &mve};
+    static const TVqaFormat vqa;
+    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &mve, &vqa};
     return formats;
 }
 

@@ -3,6 +3,7 @@
 #include "BinkEncoder.h"
 #include "MveEncoder.h"
 #include "SmackerEncoder.h"
+#include "VqaEncoder.h"
 
 namespace {
 TTestVideo Bink(uint32_t seed)
@@ -21,11 +22,16 @@ TTestVideo Mve(uint32_t seed)
 {
     return {"mve", EncodeMve(MveTestMovie(32, 24, 3, seed)), 3, 32, 24};
 }
+
+TTestVideo Vqa(uint32_t seed)
+{
+    return {"vqa", EncodeVqa(VqaTestMovie(32, 24, 3, seed)), 3, 32, 24};
+}
 } // namespace
 
 std::vector<TTestVideo> EveryFormatTestVideo(uint32_t seed)
 {
     std::vector<TTestVideo> videos;
-    for (auto* make : {Bink, Smacker, Mve}) videos.push_back(make(seed));
+    for (auto* make : {Bink, Smacker, Mve, Vqa}) videos.push_back(make(seed));
     return videos;
 }

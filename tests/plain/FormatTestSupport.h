@@ -51,9 +51,10 @@ inline std::string ProbeVideo(const std::string& path, const std::string& demuxe
 }
 
 // Every frame of the first video stream as FFmpeg decodes it, in pixfmt
-// ("rgb24", "yuv444p"), one frame after another.
+// ("rgb24", "yuv444p"), one frame after another. Some demuxers end a stream
+// read to its end with an error: only the frames count.
 inline std::vector<uint8_t> DecodedFrames(const std::string& path, const std::string& demuxer, const std::string& pixfmt)
 {
     return CommandOutput("ffmpeg -v error -f " + demuxer + " -i " + path + " -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt " +
-                         pixfmt + " -");
+                         pixfmt + " - 2>/dev/null");
 }
