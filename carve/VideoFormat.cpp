@@ -3,6 +3,7 @@
 #include "BinkFormat.h"
 #include "MveFormat.h"
 #include "SmackerFormat.h"
+#include "ThpFormat.h"
 #include "VqaFormat.h"
 
 #include <cctype>
@@ -14,7 +15,8 @@ const std::vector<const TVideoFormat*>& ExactFormats()
     static const TSmackerFormat smacker;
     static const TMveFormat mve;
     static const TVqaFormat vqa;
-    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &mve, &vqa};
+    static const TThpFormat thp;
+    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &mve, &vqa, &thp};
     return formats;
 }
 

@@ -3,6 +3,7 @@
 #include "BinkEncoder.h"
 #include "MveEncoder.h"
 #include "SmackerEncoder.h"
+#include "ThpEncoder.h"
 #include "VqaEncoder.h"
 
 namespace {
@@ -27,11 +28,16 @@ TTestVideo Vqa(uint32_t seed)
 {
     return {"vqa", EncodeVqa(VqaTestMovie(32, 24, 3, seed)), 3, 32, 24};
 }
+
+TTestVideo Thp(uint32_t seed)
+{
+    return {"thp", EncodeThp(ThpTestMovie(32, 24, 3, seed)), 3, 32, 24};
+}
 } // namespace
 
 std::vector<TTestVideo> EveryFormatTestVideo(uint32_t seed)
 {
     std::vector<TTestVideo> videos;
-    for (auto* make : {Bink, Smacker, Mve, Vqa}) videos.push_back(make(seed));
+    for (auto* make : {Bink, Smacker, Mve, Vqa, Thp}) videos.push_back(make(seed));
     return videos;
 }
