@@ -1,6 +1,7 @@
 #include "VideoFormat.h"
 
 #include "BinkFormat.h"
+#include "EaFormat.h"
 #include "MveFormat.h"
 #include "SmackerFormat.h"
 #include "ThpFormat.h"
@@ -16,7 +17,8 @@ const std::vector<const TVideoFormat*>& ExactFormats()
     static const TMveFormat mve;
     static const TVqaFormat vqa;
     static const TThpFormat thp;
-    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &mve, &vqa, &thp};
+    static const TEaFormat ea;
+    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &mve, &vqa, &thp, &ea};
     return formats;
 }
 

@@ -1,6 +1,7 @@
 #include "TestVideos.h"
 
 #include "BinkEncoder.h"
+#include "EaTgqEncoder.h"
 #include "MveEncoder.h"
 #include "SmackerEncoder.h"
 #include "ThpEncoder.h"
@@ -33,11 +34,16 @@ TTestVideo Thp(uint32_t seed)
 {
     return {"thp", EncodeThp(ThpTestMovie(32, 24, 3, seed)), 3, 32, 24};
 }
+
+TTestVideo Ea(uint32_t seed)
+{
+    return {"ea", EncodeEaTgq(EaTgqTestMovie(32, 32, 3, seed)), 3, 32, 32};
+}
 } // namespace
 
 std::vector<TTestVideo> EveryFormatTestVideo(uint32_t seed)
 {
     std::vector<TTestVideo> videos;
-    for (auto* make : {Bink, Smacker, Mve, Vqa, Thp}) videos.push_back(make(seed));
+    for (auto* make : {Bink, Smacker, Mve, Vqa, Thp, Ea}) videos.push_back(make(seed));
     return videos;
 }
