@@ -8,6 +8,7 @@
 #include "VqaFormat.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 const std::vector<const TVideoFormat*>& ExactFormats()
@@ -22,6 +23,25 @@ const std::vector<const TVideoFormat*>& ExactFormats()
     return formats;
 }
 
+namespace {
+// A signature as a help text shows it: its letters, and each other byte in
+// hex ("Interplay MVE File 1A 00").
+std::string SignatureShown(const std::string& signature)
+{
+    std::string text;
+    bool letters = false; // the last thing written
+    for (const char c : signature) {
+        const bool letter = c >= 0x20 && c < 0x7F;
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", (unsigned char)c);
+        if (!text.empty() && !(letter && letters)) text += ' ';
+        text += letter ? std::string(1, c) : hex;
+        letters = letter;
+    }
+    return text;
+}
+} // namespace
+
 std::string ExactFormatsText()
 {
     std::string text;
@@ -29,7 +49,7 @@ std::string ExactFormatsText()
         std::string name = format->Name();
         name[0] = (char)std::toupper((unsigned char)name[0]);
         std::string signatures;
-        for (const std::string& signature : format->Signatures()) signatures += (signatures.empty() ? "" : ", ") + signature;
+        for (const std::string& signature : format->Signatures()) signatures += (signatures.empty() ? "" : ", ") + SignatureShown(signature);
         text += (text.empty() ? "" : ", ") + name + " (" + signatures + ")";
     }
     return text;

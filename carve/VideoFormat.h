@@ -37,7 +37,7 @@ public:
 const std::vector<const TVideoFormat*>& ExactFormats();
 
 // The formats of the exact cut with their signatures, for a help text:
-// "Bink (BIK, KB2), Smacker (SMK2, SMK4)".
+// "Bink (BIK, KB2), Smacker (SMK2, SMK4)"; bytes that are no letters in hex.
 std::string ExactFormatsText();
 
 // Bytes from a video's start that hold any format's signature.
