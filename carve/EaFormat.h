@@ -8,6 +8,7 @@
 class TEaFormat : public TVideoFormat {
 public:
     const char* Name() const override { return "ea"; }
+    const char* Title() const override { return "Electronic Arts"; }
     // The tags a file may begin with, as FFmpeg's reader accepts them.
     const std::vector<std::string>& Signatures() const override;
     // EA's own name for its multimedia files; the codec inside varies.

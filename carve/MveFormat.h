@@ -7,6 +7,7 @@
 class TMveFormat : public TVideoFormat {
 public:
     const char* Name() const override { return "mve"; }
+    const char* Title() const override { return "Interplay MVE"; }
     const std::vector<std::string>& Signatures() const override;
     const char* Extension() const override { return ".mve"; }
     const char* Demuxer() const override { return "ipmovie"; }

@@ -7,6 +7,7 @@
 class TThpFormat : public TVideoFormat {
 public:
     const char* Name() const override { return "thp"; }
+    const char* Title() const override { return "Nintendo THP"; }
     const std::vector<std::string>& Signatures() const override;
     const char* Extension() const override { return ".thp"; }
     const char* Demuxer() const override { return "thp"; }

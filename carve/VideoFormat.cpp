@@ -7,7 +7,6 @@
 #include "ThpFormat.h"
 #include "VqaFormat.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -46,8 +45,7 @@ std::string ExactFormatsText()
 {
     std::string text;
     for (const TVideoFormat* format : ExactFormats()) {
-        std::string name = format->Name();
-        name[0] = (char)std::toupper((unsigned char)name[0]);
+        const std::string name = format->Title();
         std::string signatures;
         for (const std::string& signature : format->Signatures()) signatures += (signatures.empty() ? "" : ", ") + SignatureShown(signature);
         text += (text.empty() ? "" : ", ") + name + " (" + signatures + ")";

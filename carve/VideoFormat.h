@@ -17,6 +17,8 @@ public:
     virtual ~TVideoFormat() = default;
     // "bink", "smacker": the format's name in reports.
     virtual const char* Name() const = 0;
+    // "Bink", "Interplay MVE": its name for people, in help texts and titles.
+    virtual const char* Title() const { return Name(); }
     // The byte strings that mark a candidate, SignatureOffset() bytes into
     // the video (0: they begin it). A signature and its offset fit in
     // SignatureSpan bytes.

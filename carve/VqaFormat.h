@@ -7,6 +7,7 @@
 class TVqaFormat : public TVideoFormat {
 public:
     const char* Name() const override { return "vqa"; }
+    const char* Title() const override { return "Westwood VQA"; }
     // "WVQAVQHD", 8 bytes into the video: "FORM" alone begins every IFF file.
     const std::vector<std::string>& Signatures() const override;
     int SignatureOffset() const override { return 8; }

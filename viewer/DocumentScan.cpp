@@ -37,23 +37,31 @@ bool TDocumentScan::Step()
 {
     if (FNext >= FDocument.Size()) return false;
     if (FNext < FBufferStart || FNext >= FSliceEnd) Fill();
-    // The first candidate of any kind from FNext on within the slice.
+    // The first signature of any format from FNext on within the slice.
     const uint8_t* from = FBuffer.data() + (FNext - FBufferStart);
     const size_t length = FBuffer.size() - (size_t)(FNext - FBufferStart);
     int64_t found = -1;
-    for (const std::string& signature : ExactCutSignatures()) {
-        const long at = FirstOccurrence(from, length, (const uint8_t*)signature.data(), signature.size());
-        if (at >= 0 && FNext + at < FSliceEnd && (found < 0 || FNext + at < found)) found = FNext + at;
-    }
+    const TVideoFormat* format = nullptr;
+    for (const TVideoFormat* f : ExactFormats())
+        for (const std::string& signature : f->Signatures()) {
+            const long at = FirstOccurrence(from, length, (const uint8_t*)signature.data(), signature.size());
+            if (at >= 0 && FNext + at < FSliceEnd && (found < 0 || FNext + at < found)) found = FNext + at, format = f;
+        }
     if (found < 0) {
         FNext = FSliceEnd;
         return FNext < FDocument.Size();
     }
-    const size_t at = (size_t)(found - FBufferStart);
-    const TVideoFormat* format = FormatAt(FBuffer.data() + at, FBuffer.size() - at);
-    TFoundVideo video{found, 0, format, format->Check(FDocument, found)};
-    if (video.Header.Valid) video.Length = video.Header.DeclaredSize;
-    FNext = found + std::max<int64_t>(video.Length, 1);
+    FNext = found + 1;
+    // A signature some bytes into its video: one whose video would begin
+    // inside the last one, or before the document, marks none.
+    const int64_t start = found - format->SignatureOffset();
+    if (start < FVideosEnd) return FNext < FDocument.Size();
+    TFoundVideo video{start, 0, format, format->Check(FDocument, start)};
+    if (video.Header.Valid) {
+        video.Length = video.Header.DeclaredSize;
+        FVideosEnd = start + video.Length;
+        FNext = std::max(FNext, FVideosEnd);
+    }
     FVideos.push_back(video);
     return FNext < FDocument.Size();
 }

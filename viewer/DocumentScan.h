@@ -1,6 +1,6 @@
 #pragma once
 // The videos in a document as the exact cut finds them: every signature of
-// a format it knows (Bink, Smacker) is a candidate in document order; a candidate whose header
+// a format it knows is a candidate in document order; a candidate whose header
 // holds is a video of exactly its declared size, and the signatures inside it
 // belong to it; any other is listed with the reason and skipped. The scan
 // goes a slice at a time, so that a window can show progress and stop it.
@@ -37,5 +37,6 @@ private:
     std::vector<uint8_t> FBuffer;
     int64_t FBufferStart = 0;
     int64_t FSliceEnd = 0; // candidates found in the buffer start before this
-    int64_t FNext = 0;     // where the next candidate may start
+    int64_t FNext = 0;     // where the next signature may start
+    int64_t FVideosEnd = 0; // of the last video found
 };
