@@ -42,7 +42,7 @@ const TTag Tags[] = {
     {"MV0F", TKind::Frame, "VP6-Frame"},       {"MVIf", TKind::Frame, "CMV-Frame"},
     {"MVhd", TKind::VideoHeader, "VP6-Kopf"},  {"MVIh", TKind::VideoHeader, "CMV-Kopf"},
     {"AVhd", TKind::Other, "Alpha-Kopf"},      {"AV0K", TKind::Other, "Alpha-Schlüsselbild"},
-    {"AV0F", TKind::Other, "Alpha-Frame"},     {"AVP6", TKind::Other, "VP6-Datei"},
+    {"AV0F", TKind::Other, "Alpha-Frame"},     {"AVP6", TKind::Header, "VP6-Datei"},
 };
 
 const TTag* TagOf(const uint8_t* bytes)
@@ -121,6 +121,7 @@ TPictureFacts PictureFacts(const uint8_t* chunk, size_t size, bool bigEndian)
 
 // What a walk over the chunks finds; offsets from the video's start.
 struct TWalk {
+    int64_t SectionStart = 0;  // of the section being walked
     int64_t End = 0;           // after the last chunk that belongs to the video
     uint32_t Frames = 0;       // video chunks
     bool Sound = false;
@@ -128,6 +129,15 @@ struct TWalk {
     TPictureFacts Picture;
     int64_t PictureChunk = -1; // where the chunk that gave the facts begins
 };
+
+// The verdict on the picture the first video chunk gives, where it gives one.
+TVerdict PictureProblem(const TWalk& walk)
+{
+    const TPictureFacts& p = walk.Picture;
+    if (p.WidthAt < 0) return {};
+    const int64_t width = walk.PictureChunk + p.WidthAt;
+    return PictureVerdict(p.Width, p.Height, width, p.HeightAt < 0 ? width : walk.PictureChunk + p.HeightAt);
+}
 
 struct TWalker {
     TForwardReader& Reader;
@@ -159,19 +169,23 @@ struct TWalker {
     }
 
     // Walks one section: from its first chunk to its end chunk, or to the
-    // first chunk that does not fit. Returns whether it reached an end chunk.
+    // first chunk that does not fit; a header begins a section only. Returns
+    // whether it reached an end chunk. A picture its first video chunk gives
+    // that no format accepts stops the walk: the candidate is no video, and
+    // walking on would cost as much for every candidate behind it.
     bool Section(TWalk& walk)
     {
         uint8_t head[ChunkHead];
         for (int64_t at = walk.End; Reader.Get(Offset + at, head, ChunkHead);) {
             Show(at, head);
-            if (!Fits(at, head)) break;
             const TKind kind = KindOf(head);
+            if (!Fits(at, head) || (kind == TKind::Header && at != walk.SectionStart)) break;
             const uint32_t size = SizeOf(head);
             if (kind == TKind::Frame) ++walk.Frames;
-            if (kind == TKind::Frame || kind == TKind::VideoHeader) {
-                if (!walk.Video) Facts(walk, at, size);
+            if ((kind == TKind::Frame || kind == TKind::VideoHeader) && !walk.Video) {
                 walk.Video = true;
+                Facts(walk, at, size);
+                if (!PictureProblem(walk).Problem.empty()) return false;
             }
             walk.Sound = walk.Sound || kind == TKind::Sound;
             at += size;
@@ -193,18 +207,17 @@ struct TWalker {
 
 // The video's sections: after an end chunk, a new header goes on with the
 // same video when its section carries sound only, as FFmpeg's reader plays
-// it on; a section with pictures of its own is the next video.
+// it on; a section with pictures of its own is the next video. A first
+// section without pictures ends the walk: FFmpeg's reader finds the streams
+// in the first chunks, and such a file has no video stream.
 TWalk Walk(TForwardReader& reader, int64_t offset, bool bigEndian, std::vector<THeaderField>* fields)
 {
-    TWalker walker{reader, offset, bigEndian, fields};
     TWalk walk;
-    while (walker.Section(walk)) {
-        uint8_t head[ChunkHead];
-        if (!reader.Get(offset + walk.End, head, ChunkHead) || KindOf(head) != TKind::Header) break;
+    if (!TWalker{reader, offset, bigEndian, fields}.Section(walk) || !walk.Video) return walk;
+    for (uint8_t head[ChunkHead]; reader.Get(offset + walk.End, head, ChunkHead) && KindOf(head) == TKind::Header;) {
         TWalk next;
-        next.End = walk.End;
-        TWalker quiet{reader, offset, bigEndian, nullptr};
-        if (!quiet.Section(next) || next.Video) break;
+        next.SectionStart = next.End = walk.End;
+        if (!TWalker{reader, offset, bigEndian, nullptr}.Section(next) || next.Video) break;
         walk.End = next.End;
         walk.Sound = walk.Sound || next.Sound;
     }
@@ -218,14 +231,7 @@ TVerdict Judge(int64_t available, uint32_t firstSize, const TWalk& walk)
         return {"erster Block nicht zwischen 8 Bytes und 1 MiB", 4};
     if (walk.End == 0) return {"erster Block reicht über das Dateiende", 4};
     if (!walk.Video) return {"keine Videoblöcke, nur Ton"};
-    const TPictureFacts& p = walk.Picture;
-    if (p.WidthAt >= 0) {
-        const int64_t width = walk.PictureChunk + p.WidthAt;
-        if (const TVerdict picture = PictureVerdict(p.Width, p.Height, width, p.HeightAt < 0 ? width : walk.PictureChunk + p.HeightAt);
-            !picture.Problem.empty())
-            return picture;
-    }
-    return {};
+    return PictureProblem(walk);
 }
 
 void AddPictureFields(std::vector<THeaderField>& fields, int64_t offset, const TWalk& walk)

@@ -19,5 +19,5 @@ private:
     const TByteReader& FSource;
     std::vector<uint8_t> FWindow;
     int64_t FWindowAt = 0;
-    size_t FNextWindow = 4096; // doubles up to a bound with every refill
+    size_t FNextWindow = 64; // doubles up to a bound with every refill
 };
