@@ -119,7 +119,9 @@ void AddOpcodeFields(TForwardReader& reader, std::vector<THeaderField>& fields, 
 // Walks the chunks from the header on. A chunk fits when its type is known,
 // its opcodes fill it exactly and each follows FFmpeg's rules; the video ends
 // after the end chunk or a chunk with the end-of-stream opcode, else before
-// the first chunk that does not fit. Every byte is read at most once, and
+// the first chunk that does not fit. FFmpeg's reader stops already at the
+// shutdown chunk before the end chunk; the file goes on to its end chunk,
+// and so does the cut, so that a Track file is the whole file the game had. Every byte is read at most once, and
 // only the preambles and the few opcodes that set the video up.
 TWalk Walk(TForwardReader& reader, int64_t base, std::vector<THeaderField>* fields)
 {
