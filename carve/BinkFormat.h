@@ -5,6 +5,7 @@
 class TBinkFormat : public TVideoFormat {
 public:
     const char* Name() const override { return "bink"; }
+    std::string Title() const override { return "Bink"; }
     const std::vector<std::string>& Signatures() const override;
     const char* Extension() const override { return ".bik"; }
     const char* Demuxer() const override { return "bink"; }

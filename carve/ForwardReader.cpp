@@ -25,3 +25,15 @@ const uint8_t* TForwardReader::Bytes(int64_t at, size_t count)
     FWindow = std::min(2 * FWindow, LargestWindow);
     return FBuffer.data();
 }
+
+bool TForwardReader::Get(int64_t at, uint8_t* data, size_t count)
+{
+    if (at < 0 || at + (int64_t)count > FEnd) return false;
+    if (count == 0) return true;
+    if (at < FStart) {
+        FSource.Read(at, data, count);
+        return true;
+    }
+    std::memcpy(data, Bytes(at, count), count);
+    return true;
+}

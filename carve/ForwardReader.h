@@ -16,6 +16,10 @@ public:
     // ahead but never go back before an earlier call's at; the pointer holds
     // until the next call.
     const uint8_t* Bytes(int64_t at, size_t count);
+    // Copies the count bytes at at to data; false, copying nothing, when
+    // they pass the end. at may go back: bytes behind the window are read
+    // from the source.
+    bool Get(int64_t at, uint8_t* data, size_t count);
     int64_t End() const { return FEnd; }
 
 private:

@@ -7,6 +7,7 @@
 class TSmackerFormat : public TVideoFormat {
 public:
     const char* Name() const override { return "smacker"; }
+    std::string Title() const override { return "Smacker"; }
     const std::vector<std::string>& Signatures() const override;
     const char* Extension() const override { return ".smk"; }
     const char* Demuxer() const override { return "smk"; }

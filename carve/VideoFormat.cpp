@@ -4,17 +4,21 @@
 #include "AviFormat.h"
 #include "BinkFormat.h"
 #include "ByteReader.h"
+#include "EaFormat.h"
 #include "FilmFormat.h"
 #include "FlicFormat.h"
 #include "FlvFormat.h"
 #include "HeaderFields.h"
 #include "MatroskaFormat.h"
 #include "MpegPsFormat.h"
+#include "MveFormat.h"
 #include "OggFormat.h"
 #include "QuickTimeFormat.h"
 #include "RoqFormat.h"
 #include "SmackerFormat.h"
+#include "ThpFormat.h"
 #include "UsmFormat.h"
+#include "VqaFormat.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,7 +35,11 @@ const std::vector<const TVideoFormat*>& ExactFormats()
 {
     static const TBinkFormat bink;
     static const TSmackerFormat smacker;
+    static const TMveFormat mve;
+    static const TVqaFormat vqa;
     static const TMpegPsFormat mpegPs;
+    static const TThpFormat thp;
+    static const TEaFormat ea;
     static const TRoqFormat roq;
     static const TFilmFormat film;
     static const TFlicFormat flic;
@@ -43,17 +51,28 @@ const std::vector<const TVideoFormat*>& ExactFormats()
     static const TFlvFormat flv;
     static const TAsfFormat asf;
     // The game formats, then the general containers games ship.
-    static const std::vector<const TVideoFormat*> formats = {&bink, &smacker, &mpegPs,    &roq,      &film,
-                                                             &flic, &usm,     &avi,       &quickTime, &matroska,
-                                                             &ogg,  &flv,     &asf};
+    static const std::vector<const TVideoFormat*> formats = {
+        &bink, &smacker, &mve, &vqa,       &mpegPs,   &thp, &ea,  &roq,
+        &film, &flic,    &usm, &avi,       &quickTime, &matroska, &ogg, &flv, &asf};
     return formats;
 }
 
 std::string SignatureText(const std::string& signature)
 {
-    const bool printable = std::all_of(signature.begin(), signature.end(),
-                                       [](char c) { return c >= 0x20 && c < 0x7f; });
-    return printable ? signature : HexBytesText((const uint8_t*)signature.data(), (int64_t)signature.size());
+    // Runs of three letters or more read as text ("Interplay MVE File 1A 00");
+    // every other byte in hex, as a lone letter among bytes would mislead.
+    std::string text;
+    for (size_t at = 0; at < signature.size();) {
+        size_t run = at;
+        while (run < signature.size() && signature[run] >= 0x20 && signature[run] < 0x7F) ++run;
+        const bool letters = run - at >= 3;
+        const size_t end = letters ? run : at + 1;
+        text += (text.empty() ? "" : " ") +
+                (letters ? signature.substr(at, end - at)
+                         : HexBytesText((const uint8_t*)signature.data() + at, 1));
+        at = end;
+    }
+    return text;
 }
 
 std::string ExactFormatsText()

@@ -20,7 +20,7 @@ struct THeaderField {
 enum class THeaderDetail { Verdict, Fields };
 
 struct TVideoHeader {
-    std::string Format;    // "bink" or "smacker"
+    std::string Format;    // its format's Name(): "bink", "smacker", "mve", ...
     std::string Signature; // the four bytes, unprintable ones as '?'
     int64_t DeclaredSize = 0; // the whole video as the header gives it
     uint32_t Frames = 0;

@@ -135,4 +135,6 @@ TEST_F(WindowListTest, TheExactCutSpeaksOfVideosAndNamesItsFormats)
             EXPECT_NE(tip.find(SignatureText(signature)), std::string::npos);
     }
     EXPECT_NE(tip.find("Smacker"), std::string::npos);
+    EXPECT_NE(tip.find("Smacker (SMK2, SMK4)"), std::string::npos);
+    EXPECT_NE(tip.find("Interplay MVE (Interplay MVE File 1A 00)"), std::string::npos);
 }

@@ -2,10 +2,14 @@
 
 #include "BinkEncoder.h"
 #include "ContainerVideos.h"
+#include "EaTgqEncoder.h"
 #include "FfmpegWriter.h"
 #include "FlicEncoder.h"
+#include "MveEncoder.h"
 #include "SmackerEncoder.h"
+#include "ThpEncoder.h"
 #include "UsmWriter.h"
+#include "VqaEncoder.h"
 
 namespace {
 TTestVideo Bink(uint32_t seed)
@@ -48,12 +52,32 @@ TTestVideo Usm(uint32_t seed)
 {
     return {"usm", EncodeUsm(UsmTestVideo(64, 48, 5, seed)), 5, 64, 48};
 }
+
+TTestVideo Mve(uint32_t seed)
+{
+    return {"mve", EncodeMve(MveTestMovie(32, 24, 3, seed)), 3, 32, 24};
+}
+
+TTestVideo Vqa(uint32_t seed)
+{
+    return {"vqa", EncodeVqa(VqaTestMovie(32, 24, 3, seed)), 3, 32, 24};
+}
+
+TTestVideo Thp(uint32_t seed)
+{
+    return {"thp", EncodeThp(ThpTestMovie(32, 24, 3, seed)), 3, 32, 24};
+}
+
+TTestVideo Ea(uint32_t seed)
+{
+    return {"ea", EncodeEaTgq(EaTgqTestMovie(32, 32, 3, seed)), 3, 32, 32};
+}
 } // namespace
 
 std::vector<TTestVideo> EveryFormatTestVideo(uint32_t seed)
 {
     std::vector<TTestVideo> videos;
-    for (auto* make : {Bink, Smacker, MpegPs, Roq, Film, Flic, Usm}) videos.push_back(make(seed));
+    for (auto* make : {Bink, Smacker, Mve, Vqa, MpegPs, Thp, Ea, Roq, Film, Flic, Usm}) videos.push_back(make(seed));
     // The first video of each general container.
     for (const TContainerVideo& c : ContainerVideos()) {
         if (videos.back().Format == c.Format) continue;

@@ -29,6 +29,11 @@ TEST(VideoFormatTest, SignatureChoosesTheFormat)
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"BIKi", "bink"}, {"KB2j", "bink"}, {"BIK", "bink"}, {"BI", ""}, {"KB3a", ""}, {"xBIK", ""},
         {"SMK2", "smacker"}, {"SMK4", "smacker"}, {"SMK3", ""}, {"SMK", ""},
+        {std::string("Interplay MVE File\x1A\0", 20), "mve"}, {"Interplay MVE File", ""},
+        {std::string("FORM\0\0\0\0WVQAVQHD", 16), "vqa"}, {std::string("FORM\0\0\0\0AIFFCOMM", 16), ""}, {"WVQAVQHD", ""},
+        {std::string("THP\0\0\1\0\0", 8), "thp"}, {std::string("THP\0\0\1\x10\0", 8), "thp"},
+        {std::string("THP\0\0\2\0\0", 8), ""},
+        {"SCHl", "ea"}, {"MVhd", "ea"}, {"MPCh", "ea"}, {"TGQs", ""},
     };
     for (const auto& [bytes, name] : cases) {
         SCOPED_TRACE(bytes);
