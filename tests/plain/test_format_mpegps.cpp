@@ -28,6 +28,7 @@ TEST(MpegPsFormatTest, WalksPacksToTheStreamsEnd)
     const size_t secondPack = Find(vob, PackCode, 1);
     ASSERT_LT(secondPack, vob.size());
     const Bytes junk(100, 0xEE);
+    const bool chance = true;
     ExpectHeaderCases(TMpegPsFormat(), vob, {
         {"valid", [](Bytes&) {}, ""},
         {"other bytes after it", [&](Bytes& v) { v = Joined(v, junk); }, "", size},
@@ -35,11 +36,14 @@ TEST(MpegPsFormatTest, WalksPacksToTheStreamsEnd)
         {"a second stream right after it: its clock goes back", [&](Bytes& v) { v = Joined(v, vob); }, "", size},
         {"the file ends inside a packet", [&](Bytes& v) { v.resize(secondPack + 20); }, "",
          (int64_t)secondPack + 14},
-        {"pack header's marker bits", [](Bytes& v) { v[4] = 0; }, "Pack-Header ungültig", -1, "SCR"},
+        {"pack header's marker bits", [](Bytes& v) { v[4] = 0; }, "Pack-Header ungültig", -1, "SCR", chance},
         {"no sequence header",
          [](Bytes& v) { v[Find(v, SequenceCode) + 3] = 0xB2; }, "kein Sequenz-Header im Videostrom"},
-        {"nothing after the pack header", [](Bytes& v) { v.resize(14); }, "kein Videostrom"},
-        {"header cut off", [](Bytes& v) { v.resize(10); }, "Header reicht über das Dateiende"},
+        {"nothing after the pack header", [](Bytes& v) { v.resize(14); }, "kein Paket nach dem Pack-Header", -1, "",
+         chance},
+        {"no start code after the pack header", [](Bytes& v) { v[14] = 0xFF; }, "kein Paket nach dem Pack-Header", -1,
+         "", chance},
+        {"header cut off", [](Bytes& v) { v.resize(10); }, "Header reicht über das Dateiende", -1, "", chance},
     });
 }
 
