@@ -284,6 +284,7 @@ TVideoHeader TMpegPsFormat::Check(const TByteReader& source, int64_t offset, THe
     // Its first three bytes are common in machine code and compressed data:
     // a pack header that is none, or one with no packet after it, is chance.
     h.Chance = !h.Valid && walk.End <= (int64_t)pack.Size;
+    if (!h.Valid && !h.Chance) h.RefusedSpan = walk.End;
     if (detail == THeaderDetail::Verdict) return h;
     if (available >= 12) {
         walk.FirstPack = pack;

@@ -60,6 +60,7 @@ bool TDocumentScan::Step()
     const int64_t start = found - format->SignatureOffset();
     if (start < FVideosEnd) return FNext < FDocument.Size();
     TFoundVideo video{start, 0, format, format->Check(FDocument, start)};
+    FNext = std::max(FNext, start + video.Header.RefusedSpan);
     if (video.Header.Chance) return FNext < FDocument.Size();
     if (video.Header.Valid) {
         video.Length = video.Header.DeclaredSize;

@@ -57,8 +57,14 @@ TEST(MpegPsFormatTest, MpegOneTwoAndSoundAlone)
     EXPECT_EQ(one.DeclaredSize, (int64_t)mpeg1.size());
     ExpectFacts(TMpegPsFormat().Check(TMemoryReader(FfmpegWrite(Vob, 1)), 0), 5, 64, 48, 25, 1, 1);
     ExpectFacts(TMpegPsFormat().Check(TMemoryReader(FfmpegWrite(Svcd, 1)), 0), 5, 64, 48, 25, 1, 1);
-    const TFfmpegVideo sound{"mpeg", "-vn -c:a mp2", 64, 48, 25, 5, 44100};
-    EXPECT_EQ(TMpegPsFormat().Check(TMemoryReader(FfmpegWrite(sound, 1)), 0).Problem, "kein Videostrom");
+    const TFfmpegVideo sound{"mpeg", "-vn -c:a mp2", 64, 48, 25, 50, 44100};
+    // Sound alone is refused once, with the whole stream: its packs are none
+    // of their own.
+    const Bytes soundAlone = FfmpegWrite(sound, 1);
+    const TVideoHeader refused = TMpegPsFormat().Check(TMemoryReader(soundAlone), 0);
+    EXPECT_EQ(refused.Problem, "kein Videostrom");
+    EXPECT_FALSE(refused.Chance);
+    EXPECT_EQ(refused.RefusedSpan, (int64_t)soundAlone.size());
 }
 
 TEST(MpegPsFormatTest, FieldsShowPackSystemHeaderAndPicture)
