@@ -129,9 +129,8 @@ TEST_F(WindowListTest, TheExactCutSpeaksOfVideosAndNamesItsFormats)
     RunOn(Dir.Write("nothing.bin", WithSignatures(5000, {{100, "BIKi"}, {2000, "SMK2"}})));
     EXPECT_EQ(Form->StatusText(), "Keine Videos gefunden!");
     const std::string tip = Form->ExactCut->toolTip().toStdString();
-    for (const TVideoFormat* format : ExactFormats()) {
-        SCOPED_TRACE(format->Name());
-        for (const std::string& signature : format->Signatures()) EXPECT_NE(tip.find(signature), std::string::npos);
-    }
-    EXPECT_NE(tip.find("Smacker"), std::string::npos);
+    // Binary signatures are named in hex: the titles and the formats' text.
+    for (const TVideoFormat* format : ExactFormats()) EXPECT_NE(tip.find(format->Title()), std::string::npos);
+    EXPECT_NE(tip.find(ExactFormatsText()), std::string::npos);
+    EXPECT_NE(tip.find("Smacker (SMK2, SMK4)"), std::string::npos);
 }
