@@ -52,6 +52,7 @@ void ExactCut(TCandidates& candidates, const TSignatureSet& signatures, const TS
         const TVideoHeader header = format.Check(checked, start);
         if (!header.Valid) {
             if (!header.Chance) carver.Skip(start, header);
+            from = std::max(from, start + header.RefusedSpan);
             continue;
         }
         carver.Cut(start, start + header.DeclaredSize, header, format.Extension());

@@ -152,6 +152,8 @@ TVideoHeader TFilmFormat::Check(const TByteReader& source, int64_t offset, THead
     h.AudioTracks = B32(bytes + Fdsc + 4) == FullFdsc && bytes[Fdsc + 21] > 0 ? 1 : 0;
     const int64_t stab = StabAt(bytes);
     TVerdict verdict = HeaderVerdict(bytes, available, h, stab);
+    // "FILM" without "FDSC" 16 bytes on is a word in a text, not a video.
+    h.Chance = available >= Fdsc + 4 && std::memcmp(bytes + Fdsc, "FDSC", 4) != 0;
     if (verdict.Problem.empty()) verdict = TableVerdict(source, offset, stab, B32(bytes + stab + 8), h);
     h.Problem = verdict.Problem;
     h.Valid = h.Problem.empty();

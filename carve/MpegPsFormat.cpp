@@ -191,6 +191,7 @@ void SetFrameRate(TVideoHeader& h, uint8_t code)
 
 TVerdict Judge(const TWalk& walk, const TVideoHeader& h)
 {
+    if (walk.End == (int64_t)walk.FirstPack.Size) return {"kein Paket nach dem Pack-Header"};
     if (walk.VideoPacket < 0) return {"kein Videostrom"};
     if (walk.Video.Sequence < 0) return {"kein Sequenz-Header im Videostrom"};
     if (h.Frames == 0) return {"kein Bild im Videostrom"};
@@ -280,6 +281,10 @@ TVideoHeader TMpegPsFormat::Check(const TByteReader& source, int64_t offset, THe
     }
     h.Problem = verdict.Problem;
     h.Valid = h.Problem.empty();
+    // Its first three bytes are common in machine code and compressed data:
+    // a pack header that is none, or one with no packet after it, is chance.
+    h.Chance = !h.Valid && walk.End <= (int64_t)pack.Size;
+    if (!h.Valid && !h.Chance) h.RefusedSpan = walk.End;
     if (detail == THeaderDetail::Verdict) return h;
     if (available >= 12) {
         walk.FirstPack = pack;

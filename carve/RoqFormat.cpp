@@ -104,6 +104,8 @@ TVideoHeader TRoqFormat::Check(const TByteReader& source, int64_t offset, THeade
     h.Width = U16(bytes + 16);
     h.Height = U16(bytes + 18);
     const TVerdict verdict = Judge(source, offset, bytes, available, h);
+    // A video begins with its info chunk: without it the signature is chance bytes.
+    h.Chance = available >= 14 && (U16(bytes + 8) != InfoChunk || U32(bytes + 10) != 8);
     h.Problem = verdict.Problem;
     h.Valid = h.Problem.empty();
     if (detail == THeaderDetail::Verdict) return h;

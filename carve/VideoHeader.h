@@ -37,6 +37,11 @@ struct TVideoHeader {
     // around it that looks like its format. Such a candidate is dropped
     // unreported, or random data would list thousands of them.
     bool Chance = false;
+    // Of a refused candidate that is a stream of its format, just no video
+    // (a program stream of sound alone): the bytes it spans. The signatures
+    // in them belong to it and mark no candidates of their own, or each of
+    // its packs would be walked again to the same end.
+    int64_t RefusedSpan = 0;
     // Every field of the header, its tables and the start of its frame index,
     // in file order, as far as they lie in the file; last, where the fault lies
     // deeper in the index, the entry at fault.

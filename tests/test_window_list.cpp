@@ -129,12 +129,8 @@ TEST_F(WindowListTest, TheExactCutSpeaksOfVideosAndNamesItsFormats)
     RunOn(Dir.Write("nothing.bin", WithSignatures(5000, {{100, "BIKi"}, {2000, "SMK2"}})));
     EXPECT_EQ(Form->StatusText(), "Keine Videos gefunden!");
     const std::string tip = Form->ExactCut->toolTip().toStdString();
-    for (const TVideoFormat* format : ExactFormats()) {
-        SCOPED_TRACE(format->Name());
-        for (const std::string& signature : format->Signatures())
-            EXPECT_NE(tip.find(SignatureText(signature)), std::string::npos);
-    }
-    EXPECT_NE(tip.find("Smacker"), std::string::npos);
+    for (const TVideoFormat* format : ExactFormats()) EXPECT_NE(tip.find(format->Title()), std::string::npos);
+    EXPECT_NE(tip.find(ExactFormatsText()), std::string::npos);
     EXPECT_NE(tip.find("Smacker (SMK2, SMK4)"), std::string::npos);
     EXPECT_NE(tip.find("Interplay MVE (Interplay MVE File 1A 00)"), std::string::npos);
 }

@@ -50,6 +50,7 @@ bool TDocumentScan::Step()
     const int64_t start = candidate.Offset - format->SignatureOffset();
     if (start < FVideoEnd || !MayBeginAt(*format, FDocument, start)) return FNext < FDocument.Size();
     TFoundVideo video{start, 0, format, format->Check(FDocument, start)};
+    FNext = std::max(FNext, start + video.Header.RefusedSpan);
     if (video.Header.Chance) return FNext < FDocument.Size();
     if (video.Header.Valid) {
         video.Length = video.Header.DeclaredSize;

@@ -113,7 +113,7 @@ void THeaderPanel::Show(const TFoundVideo* video)
     FShownOffset = video->Offset;
     FShown = h;
     QString verdict = QString("%1-Header bei %2 („%3“): %4")
-                          .arg(video->Format->Title(), HexOffset(video->Offset),
+                          .arg(QString::fromStdString(video->Format->Title()), HexOffset(video->Offset),
                                QString::fromStdString(h.Signature), QString::fromStdString(VerdictText(h)));
     if (h.InvalidField >= 0) {
         const THeaderField& f = h.Fields[(size_t)h.InvalidField];

@@ -31,7 +31,7 @@ TEST(FilmFormatTest, LengthIsTheHeaderAndTheFurthestSample)
          "Sample " + std::to_string(samples - 1)},
         {"a sample far beyond the end", [](Bytes& v) { Put32(v, Stab + 16 + 4, 0x7FFFFFFF); },
          "Sample reicht über das Dateiende", -1, "Sample 0"},
-        {"no FDSC chunk", [](Bytes& v) { v[16] = 'X'; }, "kein FDSC-Block", -1, "FDSC"},
+        {"no FDSC chunk", [](Bytes& v) { v[16] = 'X'; }, "kein FDSC-Block", -1, "FDSC", true},
         {"FDSC of another size", [](Bytes& v) { Put32(v, 20, 40); }, "FDSC-Block weder 20 noch 32 Bytes groß", -1,
          "FDSC-Größe"},
         {"no STAB chunk", [](Bytes& v) { v[Stab] = 'X'; }, "kein STAB-Block", -1, "STAB"},

@@ -28,6 +28,7 @@ TEST(MpegPsFormatTest, WalksPacksToTheStreamsEnd)
     const size_t secondPack = Find(vob, PackCode, 1);
     ASSERT_LT(secondPack, vob.size());
     const Bytes junk(100, 0xEE);
+    const bool chance = true;
     ExpectHeaderCases(TMpegPsFormat(), vob, {
         {"valid", [](Bytes&) {}, ""},
         {"other bytes after it", [&](Bytes& v) { v = Joined(v, junk); }, "", size},
@@ -35,11 +36,14 @@ TEST(MpegPsFormatTest, WalksPacksToTheStreamsEnd)
         {"a second stream right after it: its clock goes back", [&](Bytes& v) { v = Joined(v, vob); }, "", size},
         {"the file ends inside a packet", [&](Bytes& v) { v.resize(secondPack + 20); }, "",
          (int64_t)secondPack + 14},
-        {"pack header's marker bits", [](Bytes& v) { v[4] = 0; }, "Pack-Header ungültig", -1, "SCR"},
+        {"pack header's marker bits", [](Bytes& v) { v[4] = 0; }, "Pack-Header ungültig", -1, "SCR", chance},
         {"no sequence header",
          [](Bytes& v) { v[Find(v, SequenceCode) + 3] = 0xB2; }, "kein Sequenz-Header im Videostrom"},
-        {"nothing after the pack header", [](Bytes& v) { v.resize(14); }, "kein Videostrom"},
-        {"header cut off", [](Bytes& v) { v.resize(10); }, "Header reicht über das Dateiende"},
+        {"nothing after the pack header", [](Bytes& v) { v.resize(14); }, "kein Paket nach dem Pack-Header", -1, "",
+         chance},
+        {"no start code after the pack header", [](Bytes& v) { v[14] = 0xFF; }, "kein Paket nach dem Pack-Header", -1,
+         "", chance},
+        {"header cut off", [](Bytes& v) { v.resize(10); }, "Header reicht über das Dateiende", -1, "", chance},
     });
 }
 
@@ -53,8 +57,14 @@ TEST(MpegPsFormatTest, MpegOneTwoAndSoundAlone)
     EXPECT_EQ(one.DeclaredSize, (int64_t)mpeg1.size());
     ExpectFacts(TMpegPsFormat().Check(TMemoryReader(FfmpegWrite(Vob, 1)), 0), 5, 64, 48, 25, 1, 1);
     ExpectFacts(TMpegPsFormat().Check(TMemoryReader(FfmpegWrite(Svcd, 1)), 0), 5, 64, 48, 25, 1, 1);
-    const TFfmpegVideo sound{"mpeg", "-vn -c:a mp2", 64, 48, 25, 5, 44100};
-    EXPECT_EQ(TMpegPsFormat().Check(TMemoryReader(FfmpegWrite(sound, 1)), 0).Problem, "kein Videostrom");
+    const TFfmpegVideo sound{"mpeg", "-vn -c:a mp2", 64, 48, 25, 50, 44100};
+    // Sound alone is refused once, with the whole stream: its packs are none
+    // of their own.
+    const Bytes soundAlone = FfmpegWrite(sound, 1);
+    const TVideoHeader refused = TMpegPsFormat().Check(TMemoryReader(soundAlone), 0);
+    EXPECT_EQ(refused.Problem, "kein Videostrom");
+    EXPECT_FALSE(refused.Chance);
+    EXPECT_EQ(refused.RefusedSpan, (int64_t)soundAlone.size());
 }
 
 TEST(MpegPsFormatTest, FieldsShowPackSystemHeaderAndPicture)

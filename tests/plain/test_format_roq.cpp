@@ -35,7 +35,7 @@ TEST(RoqFormatTest, WalksChunksToTheFirstThatDoesNotFit)
         {"a chunk larger than a player takes", [](Bytes& v) { v = Joined(v, {0x11, 0x10, 1, 0, 1, 0, 0, 0}); v.resize(v.size() + 65537); }, "", size},
         {"a chunk of an unknown type", [&](Bytes& v) { Put(v, second, {0x99, 0x10}); }, "kein Bild"},
         {"a codebook too large", [&](Bytes& v) { Put(v, second + 2, {0x01, 0x0B, 0, 0}); }, "kein Bild"},
-        {"no info chunk", [](Bytes& v) { v[8] = 0x02; }, "kein Info-Block am Anfang", -1, "Info-Block: Typ"},
+        {"no info chunk", [](Bytes& v) { v[8] = 0x02; }, "kein Info-Block am Anfang", -1, "Info-Block: Typ", true},
         {"width 0", [](Bytes& v) { Put(v, 16, {0, 0}); }, "Bildgröße nicht zwischen 1×1 und 7680×4800", -1, "Breite"},
         {"header cut off", [](Bytes& v) { v.resize(20); }, "Header reicht über das Dateiende"},
     });
