@@ -57,7 +57,7 @@ public:
 private:
     TExtractOptions FOptions;
     TRunListener& FListener;
-    TInputFiles FInputs;
+    TInputFiles FInputs; // the call's inputs, and each file run
     int64_t FNextTrack;
     TFirstVideos FFirstVideos;
 };

@@ -5,24 +5,18 @@
 void TInputFiles::Add(const std::string& name)
 {
     struct stat st;
-    if (::stat(name.c_str(), &st) == 0) Add(name, st.st_dev, st.st_ino);
+    if (::stat(name.c_str(), &st) == 0) FNames.emplace(TIdentity{st.st_dev, st.st_ino}, name);
 }
 
 void TInputFiles::Add(const std::string& name, dev_t device, ino_t inode)
 {
-    FEntries.push_back({name, device, inode});
-}
-
-void TInputFiles::Add(const TInputFiles& other)
-{
-    FEntries.insert(FEntries.end(), other.FEntries.begin(), other.FEntries.end());
+    FNames.insert_or_assign(TIdentity{device, inode}, name);
 }
 
 std::string TInputFiles::Match(const std::string& path) const
 {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return {};
-    for (const TEntry& e : FEntries)
-        if (e.Device == st.st_dev && e.Inode == st.st_ino) return e.Name;
-    return {};
+    const auto it = FNames.find(TIdentity{st.st_dev, st.st_ino});
+    return it == FNames.end() ? std::string() : it->second;
 }

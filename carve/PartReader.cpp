@@ -33,19 +33,19 @@ bool TPartReader::Step(std::vector<TCandidate>& found)
     const size_t window = FFeed && FFeed->Feeding() ? FFeedWindowSize : FWindowSize;
     const int64_t limit = std::min(FEnd, FPosition + (int64_t)window); // candidates begin before it
     const size_t count = (size_t)(std::min(FSource.Size(), limit + (int64_t)FOverlap) - FPosition);
-    if (count > FBufferSize) {
-        // Made as large as a window needs: a small file, or a part with no
-        // video, never takes the larger buffers.
-        FBufferSize = count;
-        FBuffer.reset(new uint8_t[FBufferSize]);
-    }
-    FSource.Read(FPosition, FBuffer.get(), count);
+    // Made as large as a window needs: a small file, or a part with no
+    // video, never takes the larger buffers.
+    FBuffer.Reserve(count);
+    uint8_t* const bytes = FBuffer.At(FPosition);
+    FSource.Read(FPosition, bytes, count);
+    // The next window is read from the disk while this one is searched.
+    if (limit < FEnd) FSource.WillNeed(limit, window);
     const size_t first = found.size();
     for (size_t s = 0; s < FSignatures.size(); ++s) {
         const auto* needle = reinterpret_cast<const uint8_t*>(FSignatures[s].data());
         const size_t length = FSignatures[s].size();
         for (size_t at = 0;;) {
-            const long hit = FirstOccurrence(FBuffer.get() + at, count - at, needle, length);
+            const long hit = FirstOccurrence(bytes + at, count - at, needle, length);
             if (hit < 0 || FPosition + (int64_t)(at + hit) >= limit) break;
             found.push_back({FPosition + (int64_t)(at + hit), (int)s});
             at += (size_t)hit + 1;
@@ -54,7 +54,7 @@ bool TPartReader::Step(std::vector<TCandidate>& found)
     if (FSignatures.size() > 1)
         std::stable_sort(found.begin() + first, found.end(),
                   [](const TCandidate& a, const TCandidate& b) { return a.Offset < b.Offset; });
-    if (FFeed) FFeed->Window(FPosition, FBuffer.get(), (size_t)(limit - FPosition), found.data() + first, found.size() - first);
+    if (FFeed) FFeed->Window(FPosition, bytes, (size_t)(limit - FPosition), found.data() + first, found.size() - first);
     FPosition = limit;
     return true;
 }

@@ -22,10 +22,7 @@ TCallFiles CallFiles(const std::vector<std::string>& names, bool recursive, cons
             continue;
         }
         const TFolderWalk walk = WalkFolders({name}, skip);
-        for (const TWalkedFile& f : walk.Files) {
-            add(f.Path, f.Size);
-            skip.insert(f.Id);
-        }
+        for (const TWalkedFile& f : walk.Files) add(f.Path, f.Size);
         files.Unreadable.insert(files.Unreadable.end(), walk.Unreadable.begin(), walk.Unreadable.end());
     }
     return files;
