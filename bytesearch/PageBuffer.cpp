@@ -35,10 +35,14 @@ void TPageBuffer::Reserve(size_t size)
     FSize = bytes - page;
 }
 
+bool OnPageGrid(const void* data, int64_t position)
+{
+    return ((uintptr_t)data - (uint64_t)position) % PageSize() == 0;
+}
+
 void NoteRead(const void* data, int64_t position, size_t count)
 {
-    const size_t page = PageSize();
-    if (count >= page && ((uintptr_t)data - (uint64_t)position) % page != 0) ++OffGrid;
+    if (count >= PageSize() && !OnPageGrid(data, position)) ++OffGrid;
 }
 
 void NoteWrite(int64_t position, size_t count)

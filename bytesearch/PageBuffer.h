@@ -41,6 +41,9 @@ private:
     size_t FSize = 0;
 };
 
+// Whether bytes of file position position at data lie on the file's page grid.
+bool OnPageGrid(const void* data, int64_t position);
+
 // The kernel copies a transfer of less than a page in one piece, wherever
 // it lands: only larger ones are held to the grid.
 // A read of count bytes at file position into data.

@@ -29,8 +29,11 @@ void TDocumentScan::Fill()
     FSliceEnd = std::min(FNext + SliceBytes, size);
     // A signature that starts in the slice may end behind it.
     const int64_t end = std::min(FSliceEnd + (int64_t)LongestSignature() - 1, size);
-    FBuffer.resize((size_t)(end - FBufferStart));
-    FDocument.Read(FBufferStart, FBuffer.data(), FBuffer.size());
+    FByteCount = (size_t)(end - FBufferStart);
+    FBuffer.Reserve(FByteCount);
+    uint8_t* const bytes = FBuffer.At(FBufferStart);
+    FDocument.Read(FBufferStart, bytes, FByteCount);
+    FBytes = bytes;
 }
 
 bool TDocumentScan::Step()
@@ -38,8 +41,8 @@ bool TDocumentScan::Step()
     if (FNext >= FDocument.Size()) return false;
     if (FNext < FBufferStart || FNext >= FSliceEnd) Fill();
     // The first candidate of any kind from FNext on within the slice.
-    const uint8_t* from = FBuffer.data() + (FNext - FBufferStart);
-    const size_t length = FBuffer.size() - (size_t)(FNext - FBufferStart);
+    const uint8_t* from = FBytes + (FNext - FBufferStart);
+    const size_t length = FByteCount - (size_t)(FNext - FBufferStart);
     int64_t found = -1;
     for (const std::string& signature : ExactCutSignatures()) {
         const long at = FirstOccurrence(from, length, (const uint8_t*)signature.data(), signature.size());
@@ -50,7 +53,7 @@ bool TDocumentScan::Step()
         return FNext < FDocument.Size();
     }
     const size_t at = (size_t)(found - FBufferStart);
-    const TVideoFormat* format = FormatAt(FBuffer.data() + at, FBuffer.size() - at);
+    const TVideoFormat* format = FormatAt(FBytes + at, FByteCount - at);
     TFoundVideo video{found, 0, format, format->Check(FDocument, found)};
     if (video.Header.Valid) video.Length = video.Header.DeclaredSize;
     FNext = found + std::max<int64_t>(video.Length, 1);

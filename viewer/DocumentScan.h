@@ -4,6 +4,7 @@
 // holds is a video of exactly its declared size, and the signatures inside it
 // belong to it; any other is listed with the reason and skipped. The scan
 // goes a slice at a time, so that a window can show progress and stop it.
+#include "PageBuffer.h"
 #include "VideoHeader.h"
 
 #include <cstdint>
@@ -34,7 +35,9 @@ private:
 
     const TByteReader& FDocument;
     std::vector<TFoundVideo> FVideos;
-    std::vector<uint8_t> FBuffer;
+    TPageBuffer FBuffer;
+    const uint8_t* FBytes = nullptr; // the slice's, from FBufferStart on, on the file's page grid
+    size_t FByteCount = 0;
     int64_t FBufferStart = 0;
     int64_t FSliceEnd = 0; // candidates found in the buffer start before this
     int64_t FNext = 0;     // where the next candidate may start
