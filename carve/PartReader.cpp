@@ -6,6 +6,10 @@
 #include <algorithm>
 
 namespace {
+// Bytes a part asks the kernel to read ahead of its window: enough for a
+// disk to keep several requests under way.
+constexpr size_t ReadAhead = 4 << 20;
+
 size_t Longest(const std::vector<std::string>& signatures)
 {
     size_t longest = 1;
@@ -16,7 +20,7 @@ size_t Longest(const std::vector<std::string>& signatures)
 
 TPartReader::TPartReader(const TSource& source, const std::vector<std::string>& signatures, int64_t begin,
                          int64_t end, size_t windowSize, TPrewrites* prewrites)
-    : FSource(source), FSignatures(signatures), FPosition(begin), FEnd(end), FWindowSize(windowSize),
+    : FSource(source), FSignatures(signatures), FPosition(begin), FEnd(end), FAhead(begin), FWindowSize(windowSize),
       FFeedWindowSize(prewrites ? prewrites->WindowSize() : windowSize), FOverlap(Longest(signatures) - 1)
 {
     if (prewrites) FFeed.emplace(*prewrites);
@@ -38,8 +42,14 @@ bool TPartReader::Step(std::vector<TCandidate>& found)
     FBuffer.Reserve(count);
     uint8_t* const bytes = FBuffer.At(FPosition);
     FSource.Read(FPosition, bytes, count);
-    // The next window is read from the disk while this one is searched.
-    if (limit < FEnd) FSource.WillNeed(limit, window);
+    // A disk reads what comes next while this window is searched, even on one
+    // thread. Asked a stretch at a time: the asking costs a look at each
+    // page, also when it is in memory already.
+    if (FAhead < FEnd && FAhead < limit + (int64_t)ReadAhead / 2) {
+        const int64_t from = std::max(FAhead, limit);
+        FAhead = std::min(FEnd, from + (int64_t)ReadAhead);
+        FSource.WillNeed(from, (size_t)(FAhead - from));
+    }
     const size_t first = found.size();
     for (size_t s = 0; s < FSignatures.size(); ++s) {
         const auto* needle = reinterpret_cast<const uint8_t*>(FSignatures[s].data());

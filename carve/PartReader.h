@@ -38,6 +38,7 @@ private:
     const TSource& FSource;
     const std::vector<std::string>& FSignatures;
     int64_t FPosition, FEnd;
+    int64_t FAhead; // the kernel is asked to read ahead up to here
     size_t FWindowSize, FFeedWindowSize;
     size_t FOverlap; // the longest signature less one byte
     TPageBuffer FBuffer; // not zeroed: every byte searched was read
