@@ -21,9 +21,8 @@ int TExtractOptions::DefaultThreads()
 }
 
 TExtractor::TExtractor(const TExtractOptions& options, TRunListener& listener)
-    : FOptions(options), FListener(listener), FNextTrack(options.FirstTrack)
+    : FOptions(options), FListener(listener), FInputs(options.Inputs), FNextTrack(options.FirstTrack)
 {
-    for (const std::string& file : FOptions.Inputs) FInputs.Add(file);
 }
 
 TCutOutcome TExtractor::Run(const std::string& file)

@@ -8,6 +8,7 @@
 #include "SeedCut.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,9 @@ struct TExtractOptions {
     // No part is smaller: a smaller file is searched and copied without a
     // thread, as starting one costs more than it saves.
     int64_t MinPartSize = 4 << 20;
-    // Every file of the call: no Track file may be any of them.
-    std::vector<std::string> Inputs;
+    // Every file of the call: no Track file may be any of them. Shared, as a
+    // call over a whole folder may name tens of thousands.
+    std::shared_ptr<const std::vector<std::string>> Inputs;
     bool Hash = false;   // the SHA-256 of every video, from the bytes the copy reads
     bool Unique = false; // write each video's bytes once in the call; later ones are duplicates
     int64_t FirstTrack = 1; // the number of the call's first Track file

@@ -52,12 +52,14 @@ uint64_t AllocationsForFiles(int count)
     const uint64_t before = Allocations;
     std::set<TFileIdentity> seen;
     const TFolderWalk walk = WalkFolders({folder}, seen);
+    auto inputs = std::make_shared<std::vector<std::string>>();
+    for (const TWalkedFile& f : walk.Files) inputs->push_back(f.Path);
     TExtractOptions options;
     options.OutputFolder = out + "/";
-    for (const TWalkedFile& f : walk.Files) options.Inputs.push_back(f.Path);
+    options.Inputs = inputs;
     TCarveRecorder recorder;
     TExtractor extractor(options, recorder);
-    for (const std::string& file : options.Inputs) extractor.Run(file);
+    for (const std::string& file : *inputs) extractor.Run(file);
     const uint64_t made = Allocations - before;
     EXPECT_EQ(recorder.Videos.size(), (size_t)count);
     EXPECT_TRUE(std::filesystem::exists(out + "/Track" + std::to_string(count) + ".bik"));
