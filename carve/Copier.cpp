@@ -14,8 +14,8 @@
 
 TCopier::TCopier(const TSource& source, size_t chunk, bool threaded, TWakeup& wakeup, std::function<void()> pump,
                  TPrewrites* prewrites)
-    : FSource(source), FChunk(std::max(PageSize(), chunk / PageSize() * PageSize())), FThreaded(threaded), FWakeup(wakeup), FPump(std::move(pump)),
-      FPrewrites(prewrites)
+    : FSource(source), FChunk(std::max(PageSize(), chunk / PageSize() * PageSize())), FThreaded(threaded),
+      FWakeup(wakeup), FPump(std::move(pump)), FPrewrites(prewrites)
 {
 }
 
