@@ -11,7 +11,12 @@
 #  4. --exact --hash on the container, listing and writing, against
 #     sha256sum of the file;
 #  5. peak memory of those runs and of runs on a 5 GiB sparse file with the
-#     videos in its last 64 MiB (default run, and --exact --list).
+#     videos in its last 64 MiB (default run, and --exact --list);
+#  6. --list -r over 20,000 files of 200 bytes in one folder, one call,
+#     against find -print0 | xargs -0 cat;
+#  7. --exact --list -r over USR_DIRS (default: /usr/bin
+#     /usr/lib/x86_64-linux-gnu /usr/share) against the same find and cat,
+#     and its peak memory.
 #
 #   bench/bench_cli.sh [SIZE_MIB=512] [VIDEOS=200] [ROUNDS=21]
 #
@@ -19,8 +24,9 @@
 # a warm cache; the median of the per-round ratios counts, so the machine's
 # other load, which comes and goes, weighs little. BUILD names the build
 # folder (default: build); BENCH_DIR the work folder (default:
-# BUILD/bench-cli). Targets: run at most 1.0 x cp, scan at most 0.8 x cat,
-# small files at most 1.0 x cat, memory under 16 MiB.
+# BUILD/bench-cli). Targets: run at most 0.8 x cp, scan at most 0.7 x cat,
+# --threads 1 at most 1.1 x, small files at most 0.9 x cat, 20,000 files at
+# most 1.0 x, /usr at most 1.5 x, memory under 16 MiB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -42,15 +48,21 @@ head -c "${size}M" /dev/urandom | tr B C > "$work/nosig.bin"
 split -b 64K -a 4 "$work/small.bin" "$work/small/piece-"
 rm "$work/small.bin"
 ls "$work"/small/* > "$work/small.txt"
+mkdir "$work/many"
+head -c $((20000 * 200)) /dev/urandom | tr B C > "$work/many.bin"
+split -b 200 -a 5 "$work/many.bin" "$work/many/file-"
+rm "$work/many.bin"
+read -r -a usr <<< "${USR_DIRS:-/usr/bin /usr/lib/x86_64-linux-gnu /usr/share}"
+find "${usr[@]}" -type f -print0 2>/dev/null | xargs -0 cat >/dev/null 2>&1 || true
 cat "$work/container.bin" "$work/nosig.bin" "$work"/small/* >/dev/null # every run starts from a warm cache
 sync
 
-timed() { # prints the seconds of the command; adds its peak memory (KiB) to $work/peaks
+timed() { # prints the seconds of the command; adds its peak memory (KiB) to ${peaks:-$work/peaks}
     local start end
     start=$(date +%s.%N)
-    /usr/bin/time -o "$work/time.txt" -f '%M' "$@" >/dev/null 2>&1
+    /usr/bin/time -o "$work/time.txt" -f '%M' "$@" >/dev/null 2>&1 || true # a folder may hold unreadable files
     end=$(date +%s.%N)
-    tail -1 "$work/time.txt" >> "$work/peaks"
+    tail -1 "$work/time.txt" >> "${peaks:-$work/peaks}"
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
 }
 synced() { # the seconds of the command alone, then with the sync that makes its writes durable
@@ -90,7 +102,15 @@ for ((round = 0; round < rounds; ++round)); do
     fresh; read -r hw _ < <(synced "$cli" --exact --hash --overwrite --output-dir "$work/out" "$work/container.bin")
     add sha "$h"; add hashlist "$hl"; add hashrun "$hw"
     add hashlist/sha "$(ratio "$hl" "$h")"; add hashrun/sha "$(ratio "$hw" "$h")"
+    f=$(peaks=$work/folders timed sh -c "find '$work/many' -type f -print0 | xargs -0 cat > /dev/null")
+    fl=$(peaks=$work/folders timed "$cli" --list -r "$work/many")
+    add findcat "$f"; add many "$fl"; add many/cat "$(ratio "$fl" "$f")"
+    u=$(peaks=$work/folders timed sh -c 'find "$@" -type f -print0 2>/dev/null | xargs -0 cat > /dev/null 2>&1' sh "${usr[@]}")
+    ul=$(peaks=$work/folders timed "$cli" --exact --list -r "${usr[@]}")
+    add usrcat "$u"; add usr "$ul"; add usr/cat "$(ratio "$ul" "$u")"
 done
+usr_files=$(find "${usr[@]}" -type f 2>/dev/null | wc -l)
+usr_peak=$(tail -1 "$work/folders")
 fresh
 "$cli" --overwrite --output-dir "$work/out" "$work/container.bin" >/dev/null
 tracks=$(find "$work/out" -name 'Track*.bik' | wc -l)
@@ -120,6 +140,9 @@ echo "small files: 1000 x --list $(m small) s (--threads 1: $(m small1) s) again
      "$(x small/cat) x (--threads 1: $(x small1/cat)) (target: at most 1.0)"
 echo "hash:        --exact --hash --list $(m hashlist) s, writing $(m hashrun) s, against sha256sum $(m sha) s:" \
      "$(x hashlist/sha) x listing, $(x hashrun/sha) x writing"
+echo "20,000 files: --list -r $(m many) s against find | xargs -0 cat $(m findcat) s: $(x many/cat) x (target: at most 1.0)"
+echo "/usr:        $usr_files files, --exact --list -r $(m usr) s against find | xargs -0 cat $(m usrcat) s:" \
+     "$(x usr/cat) x (target: at most 1.5), peak memory $((usr_peak / 1024)) MiB"
 echo "5 GiB sparse: cat $sparse_cat s; default run $sparse_run s, $sparse_tracks Track files;" \
      "--exact --list $sparse_list s, $listed valid videos listed"
 awk -v a="$run_peak" -v b="$sparse_peak" 'BEGIN { printf "peak memory: %.1f MiB on %s MiB, %.1f MiB on 5 GiB sparse (target: under 16 MiB)\n", a / 1024, "'"$size"'", b / 1024 }'

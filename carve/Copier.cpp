@@ -1,6 +1,7 @@
 #include "Copier.h"
 
 #include "CarveError.h"
+#include "PageBuffer.h"
 #include "Prewrites.h"
 #include "QuietThread.h"
 #include "Sha256.h"
@@ -13,8 +14,8 @@
 
 TCopier::TCopier(const TSource& source, size_t chunk, bool threaded, TWakeup& wakeup, std::function<void()> pump,
                  TPrewrites* prewrites)
-    : FSource(source), FChunk(chunk), FThreaded(threaded), FWakeup(wakeup), FPump(std::move(pump)),
-      FPrewrites(prewrites)
+    : FSource(source), FChunk(std::max(PageSize(), chunk / PageSize() * PageSize())), FThreaded(threaded),
+      FWakeup(wakeup), FPump(std::move(pump)), FPrewrites(prewrites)
 {
 }
 
@@ -28,21 +29,26 @@ TCopier::~TCopier()
     for (std::thread& t : FWorkers) t.join();
 }
 
-void TCopier::ReadChunks(TCopyJob& job, int64_t from, uint8_t* buffer, const std::function<void()>& betweenChunks,
+void TCopier::ReadChunks(TCopyJob& job, int64_t from, TPageBuffer& buffer, const std::function<void()>& betweenChunks,
                          const std::function<void(const uint8_t*, size_t)>& use)
 {
     job.Copied = from - job.Start;
+    buffer.Reserve(FChunk);
     for (int64_t at = from; at < job.End;) {
-        const size_t count = (size_t)std::min<int64_t>((int64_t)FChunk, job.End - at);
-        FSource.Read(at, buffer, count);
-        use(buffer, count);
+        // Each chunk ends on a page of the Track file, so that the next write
+        // begins on one; it is read onto the container's page grid.
+        const int64_t toPage = (int64_t)((uint64_t)(at - job.Start) % PageSize());
+        const size_t count = (size_t)std::min<int64_t>((int64_t)FChunk - toPage, job.End - at);
+        uint8_t* const data = buffer.At(at);
+        FSource.Read(at, data, count);
+        use(data, count);
         at += (int64_t)count;
         job.Copied = at - job.Start;
         betweenChunks();
     }
 }
 
-void TCopier::HashPass(TCopyJob& job, uint8_t* buffer, const std::function<void()>& betweenChunks)
+void TCopier::HashPass(TCopyJob& job, TPageBuffer& buffer, const std::function<void()>& betweenChunks)
 {
     TSha256 hash;
     ReadChunks(job, job.Start, buffer, betweenChunks,
@@ -50,19 +56,24 @@ void TCopier::HashPass(TCopyJob& job, uint8_t* buffer, const std::function<void(
     job.Sha256 = hash.Final();
 }
 
-void TCopier::WritePass(TCopyJob& job, uint8_t* buffer, const std::function<void()>& betweenChunks)
+void TCopier::WritePass(TCopyJob& job, TPageBuffer& buffer, const std::function<void()>& betweenChunks)
 {
     const std::string folder = job.Track.substr(0, job.Track.rfind('/') + 1);
     for (bool again = false;; again = true) {
         int64_t from = job.Start;
-        std::unique_ptr<TTrackWriter> writer = FPrewrites ? FPrewrites->Take(job.Start, from) : nullptr;
+        std::vector<uint8_t> carry; // the begun file's bytes after its last whole page
+        std::unique_ptr<TTrackWriter> writer = FPrewrites ? FPrewrites->Take(job.Start, from, carry) : nullptr;
         try {
             if (!writer || from > job.End) {
                 writer = std::make_unique<TTrackWriter>(folder);
                 from = job.Start;
+                carry.clear();
             }
-            ReadChunks(job, from, buffer, betweenChunks,
-                       [&](const uint8_t* data, size_t count) { writer->Write(data, count); });
+            ReadChunks(job, from, buffer, betweenChunks, [&](const uint8_t* data, size_t count) {
+                writer->Write(carry.data(), carry.size(), data, count);
+                carry.clear();
+            });
+            writer->Write(carry.data(), carry.size());
             writer->Commit(job.Track);
             return;
         } catch (const TTrackFailure& failure) {
@@ -84,9 +95,8 @@ std::shared_ptr<TCopyJob> TCopier::Add(int64_t start, int64_t end, bool hash)
     job->Hashed = !hash;
     if (!FThreaded) {
         if (hash) {
-            std::unique_ptr<uint8_t[]> buffer(new uint8_t[FChunk]);
             try {
-                HashPass(*job, buffer.get(), FPump);
+                HashPass(*job, FOwnBuffer, FPump);
             } catch (const TCarveError&) {
                 job->Error = std::current_exception();
             }
@@ -108,9 +118,8 @@ void TCopier::Release(const std::shared_ptr<TCopyJob>& job, const std::string& t
     job->Track = track;
     if (!FThreaded) {
         if (!track.empty()) {
-            std::unique_ptr<uint8_t[]> buffer(new uint8_t[FChunk]);
             try {
-                WritePass(*job, buffer.get(), FPump);
+                WritePass(*job, FOwnBuffer, FPump);
             } catch (const TTrackFailure&) {
                 job->Error = std::current_exception();
             } catch (const TCarveError&) {
@@ -144,7 +153,7 @@ void TCopier::AddWorker()
 
 void TCopier::Work()
 {
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[FChunk]);
+    TPageBuffer buffer;
     const auto stopped = [this] {
         if (FStop) throw std::exception(); // ends the job; its unfinished file goes with it
     };
@@ -169,8 +178,8 @@ void TCopier::Work()
         (writing ? job->WriteTaken : job->HashTaken) = true;
         lock.unlock();
         try {
-            if (writing) WritePass(*job, buffer.get(), stopped);
-            else HashPass(*job, buffer.get(), stopped);
+            if (writing) WritePass(*job, buffer, stopped);
+            else HashPass(*job, buffer, stopped);
         } catch (...) {
             job->Error = std::current_exception();
         }

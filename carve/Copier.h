@@ -8,6 +8,8 @@
 // to be a duplicate by its hash takes no room. Without threads each step
 // runs at once on the calling thread. A Track file the search has begun is
 // taken over and only what it lacks is read.
+#include "PageBuffer.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -39,7 +41,7 @@ struct TCopyJob {
 
 class TCopier {
 public:
-    // chunk bytes per read and write; threaded: jobs are done on worker
+    // chunk bytes per read and write, in whole pages; threaded: jobs are done on worker
     // threads, else at once in Add and Release, calling pump between chunks.
     TCopier(const TSource& source, size_t chunk, bool threaded, TWakeup& wakeup, std::function<void()> pump,
             TPrewrites* prewrites = nullptr);
@@ -62,10 +64,10 @@ private:
     void Work();
     // Reads the job's bytes from from on chunk by chunk into buffer and hands
     // each to use.
-    void ReadChunks(TCopyJob& job, int64_t from, uint8_t* buffer, const std::function<void()>& betweenChunks,
+    void ReadChunks(TCopyJob& job, int64_t from, TPageBuffer& buffer, const std::function<void()>& betweenChunks,
                     const std::function<void(const uint8_t*, size_t)>& use);
-    void HashPass(TCopyJob& job, uint8_t* buffer, const std::function<void()>& betweenChunks);
-    void WritePass(TCopyJob& job, uint8_t* buffer, const std::function<void()>& betweenChunks);
+    void HashPass(TCopyJob& job, TPageBuffer& buffer, const std::function<void()>& betweenChunks);
+    void WritePass(TCopyJob& job, TPageBuffer& buffer, const std::function<void()>& betweenChunks);
     void Finish(TCopyJob& job); // under FMutex, once released
 
     const TSource& FSource;
@@ -74,6 +76,7 @@ private:
     TWakeup& FWakeup;
     std::function<void()> FPump;
     TPrewrites* FPrewrites;
+    TPageBuffer FOwnBuffer; // the calling thread's, without threads
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::vector<std::shared_ptr<TCopyJob>> FJobs; // added and not yet finished, in order

@@ -23,9 +23,8 @@ int TExtractOptions::DefaultThreads()
 TExtractor::TExtractor(const TExtractOptions& options, TRunListener& listener)
     : FOptions(options),
       FSignatures(options.Exact ? TSignatureSet(options.Formats) : TSignatureSet(SeedCutSignatures())),
-      FListener(listener), FNextTrack(options.FirstTrack)
+      FListener(listener), FInputs(options.Inputs), FNextTrack(options.FirstTrack)
 {
-    for (const std::string& file : FOptions.Inputs) FInputs.Add(file);
 }
 
 TCutOutcome TExtractor::Run(const std::string& file)
@@ -35,9 +34,8 @@ TCutOutcome TExtractor::Run(const std::string& file)
     FListener.Status(carve::StartedText);
     const int64_t size = source.Size();
     if (size == 0) return TCutOutcome::Done;
-    TInputFiles inputs;
-    inputs.Add(source.Name(), source.Device(), source.Inode());
-    inputs.Add(FInputs);
+    // The file read now is named by the name it is read under.
+    FInputs.Add(source.Name(), source.Device(), source.Inode());
 
     const int threads = std::clamp(FOptions.Threads, 1, TExtractOptions::MaxThreads);
     const int parts = (int)std::clamp<int64_t>(size / std::max<int64_t>(1, FOptions.MinPartSize), 1, threads);
@@ -56,7 +54,7 @@ TCutOutcome TExtractor::Run(const std::string& file)
     std::function<void()> pump;
     const auto callPump = [&] { pump(); };
     TCopier copier(source, FOptions.CopySize, copying && parts > 1, wakeup, callPump, prewrites.get());
-    TCarver carver(source, FListener, target, FNextTrack, inputs, copier, wakeup, callPump);
+    TCarver carver(source, FListener, target, FNextTrack, FInputs, copier, wakeup, callPump);
     TCandidateScan scan(source, FSignatures, parts,
                         FOptions.ReadSize, wakeup, callPump, [&] { copier.AddWorker(); }, prewrites.get());
     int64_t done = 0;

@@ -17,7 +17,7 @@ TFileIdentity IdOf(const struct stat& st)
 
 class TWalker {
 public:
-    explicit TWalker(std::set<TFileIdentity> skip) : FSeen(std::move(skip)) {}
+    explicit TWalker(std::set<TFileIdentity>& seen) : FSeen(seen) {}
 
     // Lists what lies below the open folder fd, which it takes over. The
     // walk holds two descriptors at most, at any depth: a folder is closed
@@ -133,13 +133,13 @@ private:
 
     void Unreadable(const std::string& path, int err) { Result.Unreadable.push_back({path, SystemErrorText(err)}); }
 
-    std::set<TFileIdentity> FSeen;
+    std::set<TFileIdentity>& FSeen;
 };
 } // namespace
 
-TFolderWalk WalkFolders(const std::vector<std::string>& folders, std::set<TFileIdentity> skip)
+TFolderWalk WalkFolders(const std::vector<std::string>& folders, std::set<TFileIdentity>& seen)
 {
-    TWalker walker(std::move(skip));
+    TWalker walker(seen);
     for (const std::string& folder : folders) walker.Named(folder);
     return std::move(walker.Result);
 }

@@ -39,7 +39,9 @@ struct TFolderWalk {
     std::vector<TUnreadable> Unreadable;
 };
 
-// Walks the folders in the given order; files and folders in skip (the
-// output folder, files the call wrote) are left out with all below them. A
-// named folder may be a link; one that cannot be opened is unreadable.
-TFolderWalk WalkFolders(const std::vector<std::string>& folders, std::set<TFileIdentity> skip = {});
+// Walks the folders in the given order; files and folders in seen (the
+// output folder, files the call reads already) are left out with all below
+// them, and every file and folder walked is added to it, so that a call
+// walking one folder after another keeps one set. A named folder may be a
+// link; one that cannot be opened is unreadable.
+TFolderWalk WalkFolders(const std::vector<std::string>& folders, std::set<TFileIdentity>& seen);

@@ -5,11 +5,11 @@
 // the border of two windows, or of two parts, is found exactly once: in the
 // window where it begins.
 #include "Candidates.h"
+#include "PageBuffer.h"
 #include "Prewrites.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,9 +38,9 @@ private:
     const TSource& FSource;
     const TSignatureSet& FSignatures;
     int64_t FPosition, FEnd;
+    int64_t FAhead; // the kernel is asked to read ahead up to here
     size_t FWindowSize, FFeedWindowSize;
     size_t FOverlap; // the longest signature less one byte
-    std::unique_ptr<uint8_t[]> FBuffer; // not zeroed: every byte searched was read
-    size_t FBufferSize = 0;
+    TPageBuffer FBuffer; // not zeroed: every byte searched was read
     std::optional<TPrewriteFeed> FFeed;
 };

@@ -1,12 +1,12 @@
 #include "Prewrites.h"
 
 #include "Candidates.h"
+#include "PageBuffer.h"
 #include "TrackWriter.h"
 
 #include <algorithm>
 #include <cstring>
 #include <sys/resource.h>
-#include <unistd.h>
 
 struct TPrewrites::TFile {
     std::mutex Mutex;                     // the feed writes under it; Take and Drop end the feeding
@@ -21,8 +21,6 @@ struct TPrewrites::TFile {
 };
 
 namespace {
-const size_t PageSize = (size_t)::sysconf(_SC_PAGESIZE);
-
 // Begun files each hold a descriptor: half of what the limit leaves beside
 // those a run holds anyway, so that a low limit never fails the run itself.
 size_t MostOpen()
@@ -62,7 +60,7 @@ std::shared_ptr<TPrewrites::TFile> TPrewrites::Begin(int64_t start)
     return file;
 }
 
-std::unique_ptr<TTrackWriter> TPrewrites::Take(int64_t start, int64_t& written)
+std::unique_ptr<TTrackWriter> TPrewrites::Take(int64_t start, int64_t& written, std::vector<uint8_t>& carry)
 {
     std::vector<std::shared_ptr<TFile>> passed;
     std::shared_ptr<TFile> file;
@@ -83,11 +81,7 @@ std::unique_ptr<TTrackWriter> TPrewrites::Take(int64_t start, int64_t& written)
     if (!file) return nullptr;
     std::lock_guard<std::mutex> lock(file->Mutex);
     if (!file->Writer) return nullptr;
-    try {
-        file->Writer->Write(file->Carry.data(), file->Carry.size());
-    } catch (const TTrackFailure&) {
-        return nullptr; // the copier writes it whole, as it would without this
-    }
+    carry = std::move(file->Carry);
     written = file->Fed;
     return std::move(file->Writer);
 }
@@ -104,10 +98,10 @@ void TPrewrites::Drop()
 void TPrewriteFeed::Feed(TPrewrites::TFile& file, const uint8_t* data, size_t count)
 {
     file.Fed += (int64_t)count;
-    const size_t keep = file.Fed == file.End ? 0 : (size_t)(file.Fed - file.Start) % PageSize;
+    const size_t keep = (size_t)(file.Fed - file.Start) % PageSize();
     const size_t pending = file.Carry.size() + count;
     if (pending > keep) {
-        // pending - keep is whole pages, or the file's last bytes.
+        // pending - keep is whole pages.
         const size_t fromData = pending - keep - file.Carry.size();
         file.Writer->Write(file.Carry.data(), file.Carry.size(), data, fromData);
         file.Carry.assign(data + fromData, data + count);

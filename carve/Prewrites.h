@@ -38,10 +38,11 @@ public:
     size_t WindowSize() const { return FWindowSize; }
 
     struct TFile;
-    // The file begun at start, and how far it holds the video's bytes: the
-    // copier writes on from there. Null when there is none. Files begun
-    // before start are never taken, and go.
-    std::unique_ptr<TTrackWriter> Take(int64_t start, int64_t& written);
+    // The file begun at start, and how far it has the video's bytes: up to
+    // its last whole page in the file, the rest in carry, for the copier to
+    // write first, so that its writes begin on a page too. Null when there
+    // is none. Files begun before start are never taken, and go.
+    std::unique_ptr<TTrackWriter> Take(int64_t start, int64_t& written, std::vector<uint8_t>& carry);
     // Drops every begun file, so that its room is free again, and begins no
     // more.
     void Drop();

@@ -4,6 +4,7 @@
 #include "FactText.h"
 #include "HeaderFields.h"
 #include "LittleEndian.h"
+#include "PageBuffer.h"
 #include "PictureLimits.h"
 #include "TableReader.h"
 
@@ -53,7 +54,7 @@ void SetFrameRate(TVideoHeader& h, int32_t rate)
 // The palette and audio chunks of a frame lie inside it: a palette of 4 ×
 // its first byte, then a chunk per audio track its type names, each starting
 // with its own length. The frame is bytes[start, end); field is its size's.
-TVerdict FrameVerdict(const std::vector<uint8_t>& bytes, int64_t start, int64_t end, uint8_t type, int64_t field)
+TVerdict FrameVerdict(const uint8_t* bytes, int64_t start, int64_t end, uint8_t type, int64_t field)
 {
     int64_t at = start;
     if (type & PaletteChunk) {
@@ -82,10 +83,13 @@ TVerdict TableVerdict(const TByteReader& source, int64_t offset, TVideoHeader& h
     const int64_t framesAt = HeaderSize + 5 * frames + trees;
     if (typesAt + frames > source.Size()) return {"Frame-Tabelle reicht über das Dateiende", 12};
     const int64_t room = source.Size() - (offset + framesAt); // for the frames; below 0 when the trees run past the end
-    std::vector<uint8_t> checked((size_t)std::clamp<int64_t>(room, 0, CheckedFrameBytes));
-    if (!checked.empty()) source.Read(offset + framesAt, checked.data(), checked.size());
-    std::vector<uint8_t> types; // a piece of the type table, from typesFrom
-    int64_t typesFrom = 0, total = 0;
+    const int64_t checkedSize = std::clamp<int64_t>(room, 0, CheckedFrameBytes);
+    const TPageBuffer checkedBuffer((size_t)checkedSize);
+    uint8_t* const checked = checkedBuffer.At(offset + framesAt);
+    if (checkedSize > 0) source.Read(offset + framesAt, checked, (size_t)checkedSize);
+    TPageBuffer typesBuffer; // a piece of the type table, from typesFrom
+    const uint8_t* types = nullptr;
+    int64_t typesFrom = 0, typesCount = 0, total = 0;
     TVerdict verdict;
     VisitU32Table(source, offset + HeaderSize, frames, [&](int64_t f, uint32_t value) {
         const int64_t start = total;
@@ -95,11 +99,14 @@ TVerdict TableVerdict(const TByteReader& source, int64_t offset, TVideoHeader& h
             verdict = {"deklarierte Größe reicht über das Dateiende"};
             return false;
         }
-        if (total > (int64_t)checked.size()) return true; // a frame beyond the checked bytes
-        if (f >= typesFrom + (int64_t)types.size()) {
+        if (total > checkedSize) return true; // a frame beyond the checked bytes
+        if (f >= typesFrom + typesCount) {
             typesFrom = f;
-            types.resize((size_t)std::min<int64_t>(frames - f, CheckedFrameBytes));
-            source.Read(typesAt + f, types.data(), types.size());
+            typesCount = std::min<int64_t>(frames - f, CheckedFrameBytes);
+            typesBuffer.Reserve((size_t)typesCount);
+            uint8_t* const read = typesBuffer.At(typesAt + f);
+            source.Read(typesAt + f, read, (size_t)typesCount);
+            types = read;
         }
         verdict = FrameVerdict(checked, start, total, types[(size_t)(f - typesFrom)], HeaderSize + 4 * f);
         return verdict.Problem.empty();

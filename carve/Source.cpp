@@ -1,6 +1,7 @@
 #include "Source.h"
 
 #include "CarveError.h"
+#include "PageBuffer.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -43,6 +44,8 @@ TSource::TSource(const std::string& name) : FName(name)
         fail(problem);
     }
     FSize = st.st_size;
+    // The run reads it front to back: the kernel reads further ahead.
+    (void)::posix_fadvise(FFd, 0, 0, POSIX_FADV_SEQUENTIAL);
     FDevice = st.st_dev;
     FInode = st.st_ino;
 }
@@ -54,6 +57,7 @@ TSource::~TSource()
 
 void TSource::Read(int64_t offset, uint8_t* data, size_t count) const
 {
+    NoteRead(data, offset, count);
     while (count > 0) {
         const ssize_t n = ::pread(FFd, data, count, offset);
         if (n < 0 && errno == EINTR) continue;
@@ -64,4 +68,9 @@ void TSource::Read(int64_t offset, uint8_t* data, size_t count) const
         offset += n;
         count -= (size_t)n;
     }
+}
+
+void TSource::WillNeed(int64_t offset, size_t count) const
+{
+    (void)::posix_fadvise(FFd, offset, (off_t)count, POSIX_FADV_WILLNEED);
 }

@@ -21,8 +21,12 @@ public:
     // The size at opening: every position of the run lies below it.
     int64_t Size() const override { return FSize; }
     // Fills data with the count bytes at offset, all below Size(). A file that
-    // has since become shorter is an error, never a short result.
+    // has since become shorter is an error, never a short result. A read of
+    // a page or more belongs on the file's page grid (PageBuffer.h).
     void Read(int64_t offset, uint8_t* data, size_t count) const override;
+    // Asks the kernel to begin reading the count bytes at offset, which are
+    // read next: a disk works on them while the last ones are searched.
+    void WillNeed(int64_t offset, size_t count) const;
     dev_t Device() const { return FDevice; }
     ino_t Inode() const { return FInode; }
 

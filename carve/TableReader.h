@@ -5,10 +5,10 @@
 // breaks within its first entries, costs a small read.
 #include "ByteReader.h"
 #include "LittleEndian.h"
+#include "PageBuffer.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 // Calls visit(i, value) for the count values at offset in turn until it
 // returns false; the values must lie in the source. A template, so that the
@@ -18,13 +18,14 @@ void VisitU32Table(const TByteReader& source, int64_t offset, int64_t count, TVi
 {
     constexpr int64_t FirstChunk = 64;
     constexpr int64_t LargestChunk = 16384;
-    std::vector<uint8_t> chunk;
+    TPageBuffer chunk;
     for (int64_t done = 0, step = FirstChunk; done < count; step = std::min(2 * step, LargestChunk)) {
         const int64_t n = std::min(count - done, step);
-        chunk.resize((size_t)(4 * n));
-        source.Read(offset + 4 * done, chunk.data(), chunk.size());
+        chunk.Reserve((size_t)(4 * n));
+        uint8_t* const values = chunk.At(offset + 4 * done);
+        source.Read(offset + 4 * done, values, (size_t)(4 * n));
         for (int64_t i = 0; i < n; ++i)
-            if (!visit(done + i, U32(&chunk[4 * i]))) return;
+            if (!visit(done + i, U32(values + 4 * i))) return;
         done += n;
     }
 }

@@ -1,6 +1,7 @@
 #include "TrackWriter.h"
 
 #include "CarveError.h"
+#include "PageBuffer.h"
 
 #include <cerrno>
 #include <cstring>
@@ -69,6 +70,8 @@ void TTrackWriter::Write(const uint8_t* head, size_t headCount, const uint8_t* d
         part->iov_len -= written;
     };
     skipWritten(0);
+    NoteWrite(FSize, headCount + count);
+    FSize += (int64_t)(headCount + count);
     while (part != end) {
         const ssize_t n = ::writev(FFd, part, (int)(end - part));
         if (n < 0 && errno == EINTR) continue;

@@ -26,7 +26,8 @@ public:
     TTrackWriter(const TTrackWriter&) = delete;
     TTrackWriter& operator=(const TTrackWriter&) = delete;
 
-    // These throw TTrackFailure.
+    // These throw TTrackFailure. A write of a page or more begins on a page
+    // of the file (PageBuffer.h).
     void Write(const uint8_t* data, size_t count);
     // head, then data, in one write.
     void Write(const uint8_t* head, size_t headCount, const uint8_t* data, size_t count);
@@ -43,4 +44,5 @@ private:
     std::string FFolder;
     std::string FTempPath; // the hidden name, while the file has one
     int FFd = -1;
+    int64_t FSize = 0; // written so far
 };

@@ -8,8 +8,8 @@ TCallFiles CallFiles(const std::vector<std::string>& names, bool recursive, cons
     std::set<TFileIdentity> skip;
     struct stat st;
     if (recursive && !outputFolder.empty() && ::stat(outputFolder.c_str(), &st) == 0) skip.insert({st.st_dev, st.st_ino});
-    const auto add = [&](const std::string& path, int64_t size) {
-        files.Paths.push_back(path);
+    const auto add = [&](std::string path, int64_t size) {
+        files.Paths.push_back(std::move(path));
         files.Sizes.push_back(size);
         files.TotalSize += size;
     };
@@ -21,11 +21,10 @@ TCallFiles CallFiles(const std::vector<std::string>& names, bool recursive, cons
             if (known) skip.insert({st.st_dev, st.st_ino});
             continue;
         }
-        const TFolderWalk walk = WalkFolders({name}, skip);
-        for (const TWalkedFile& f : walk.Files) {
-            add(f.Path, f.Size);
-            skip.insert(f.Id);
-        }
+        TFolderWalk walk = WalkFolders({name}, skip);
+        files.Paths.reserve(files.Paths.size() + walk.Files.size());
+        files.Sizes.reserve(files.Sizes.size() + walk.Files.size());
+        for (TWalkedFile& f : walk.Files) add(std::move(f.Path), f.Size);
         files.Unreadable.insert(files.Unreadable.end(), walk.Unreadable.begin(), walk.Unreadable.end());
     }
     return files;

@@ -214,7 +214,7 @@ int main(int argc, char** argv)
                                    " wird von einem anderen Aufruf benutzt: warte, bis er frei ist...");
                 },
                 StopSignal);
-        const TCallFiles files = CallFiles(options.Files, options.Recursive, writing ? options.OutputDir : "");
+        TCallFiles files = CallFiles(options.Files, options.Recursive, writing ? options.OutputDir : "");
         for (const TUnreadable& u : files.Unreadable)
             listener.Error("Datei kann nicht geladen werden: " + u.Path + " (" + u.Reason + ")");
         failed = !files.Unreadable.empty();
@@ -224,20 +224,21 @@ int main(int argc, char** argv)
         engine.Formats = options.Formats;
         engine.OutputFolder = writing ? options.OutputDir : std::string();
         if (options.Threads > 0) engine.Threads = options.Threads;
-        engine.Inputs = files.Paths;
+        const auto paths = std::make_shared<const std::vector<std::string>>(std::move(files.Paths));
+        engine.Inputs = paths;
         engine.Hash = options.Hash;
         engine.Unique = options.Unique;
         engine.FirstTrack = lock && !options.Overwrite ? (int64_t)lock->HighestTrackNumber() + 1 : 1;
         TExtractor extractor(engine, listener);
         int read = 0, unreadable = (int)files.Unreadable.size();
         int64_t done = 0;
-        for (size_t i = 0; i < files.Paths.size(); ++i) {
+        for (size_t i = 0; i < paths->size(); ++i) {
             CheckStop();
-            listener.StartFile(files.Paths[i], done, files.TotalSize);
+            listener.StartFile((*paths)[i], done, files.TotalSize);
             done += files.Sizes[i];
             bool readable = true;
             try {
-                if (extractor.Run(files.Paths[i]) == TCutOutcome::Declined)
+                if (extractor.Run((*paths)[i]) == TCutOutcome::Declined)
                     return listener.Finish() ? ExitDeclined : ExitError;
             } catch (const TCarveError& e) {
                 listener.Error(e.what());

@@ -1,6 +1,7 @@
 #include "PieceDocument.h"
 
 #include "Exceptions.h"
+#include "PageBuffer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -55,8 +56,29 @@ void TPieceDocument::ReadPiece(const TPiece& piece, int64_t offset, uint8_t* out
     case TPieceSource::Added: std::memcpy(out, FAdded.data() + piece.Start + offset, (size_t)count); return;
     case TPieceSource::File: break;
     }
+    const int64_t at = piece.Start + offset;
+    if (count < (int64_t)PageSize() || OnPageGrid(out, at)) {
+        ReadFile(at, out, count);
+        return;
+    }
+    // Off the file's page grid the kernel copies slowly on some machines: the
+    // bytes come through the document's own buffer, which is on it.
+    constexpr int64_t BounceSize = 64 * 1024;
+    FBounce.Reserve((size_t)BounceSize);
     for (int64_t done = 0; done < count;) {
-        const ssize_t n = ::pread(FFile->Handle(), out + done, (size_t)(count - done), piece.Start + offset + done);
+        const int64_t n = std::min(count - done, BounceSize);
+        uint8_t* const bytes = FBounce.At(at + done);
+        ReadFile(at + done, bytes, n);
+        std::memcpy(out + done, bytes, (size_t)n);
+        done += n;
+    }
+}
+
+void TPieceDocument::ReadFile(int64_t at, uint8_t* out, int64_t count) const
+{
+    NoteRead(out, at, (size_t)count);
+    for (int64_t done = 0; done < count;) {
+        const ssize_t n = ::pread(FFile->Handle(), out + done, (size_t)(count - done), at + done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw EInOutError(InOutCodeFromErrno(errno));
         if (n == 0) throw EInOutError(100); // the file was cut short under the document

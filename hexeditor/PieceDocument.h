@@ -5,6 +5,7 @@
 // nothing per byte of the file, and no disk is used for a copy.
 #include "ByteModel.h"
 #include "Files.h"
+#include "PageBuffer.h"
 #include "PatchJournal.h"
 #include "PieceTable.h"
 
@@ -65,10 +66,13 @@ private:
     // Appends bytes to the added buffer and returns the piece that reads them.
     TPiece Add(const void* data, int64_t count);
     void ReadPiece(const TPiece& piece, int64_t offset, uint8_t* out, int64_t count) const;
+    // The count bytes of the file at at; the one place the document reads it.
+    void ReadFile(int64_t at, uint8_t* out, int64_t count) const;
 
     std::string FFileName;
     std::unique_ptr<TReadFile> FFile;
     std::vector<uint8_t> FAdded;
+    mutable TPageBuffer FBounce; // file bytes on their way to a buffer off the page grid
     TPieceTable FTable;
     uint64_t FSavedState = 0;
     int64_t FDiskSize = 0;       // the file's size and modification time

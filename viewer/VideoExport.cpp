@@ -4,10 +4,10 @@
 #include "CarveError.h"
 #include "Exceptions.h"
 #include "FactText.h"
+#include "PageBuffer.h"
 #include "TrackWriter.h"
 
 #include <algorithm>
-#include <vector>
 
 void SaveVideo(const TByteReader& document, int64_t offset, int64_t length, const std::string& fileName)
 {
@@ -18,11 +18,15 @@ void SaveVideo(const TByteReader& document, int64_t offset, int64_t length, cons
     const std::string folder = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
     try {
         TTrackWriter file(folder);
-        std::vector<uint8_t> buffer((size_t)std::min<int64_t>(length, 1 << 20));
+        // Read onto the document's page grid; each write but the last is
+        // whole chunks, so they all begin on a page of the file.
+        const int64_t chunk = 1 << 20;
+        const TPageBuffer buffer((size_t)std::min(length, chunk));
         for (int64_t done = 0; done < length;) {
-            const size_t count = (size_t)std::min<int64_t>(length - done, (int64_t)buffer.size());
-            document.Read(offset + done, buffer.data(), count);
-            file.Write(buffer.data(), count);
+            const size_t count = (size_t)std::min(length - done, chunk);
+            uint8_t* const bytes = buffer.At(offset + done);
+            document.Read(offset + done, bytes, count);
+            file.Write(bytes, count);
             done += (int64_t)count;
         }
         file.Commit(fileName);

@@ -147,7 +147,8 @@ std::vector<std::string> WalkAsUser(const std::string& root, const std::vector<s
     if (pid == 0) {
         ::close(fds[0]);
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(1);
-        const TFolderWalk walk = WalkFolders(folders, skip);
+        std::set<TFileIdentity> seen = skip;
+        const TFolderWalk walk = WalkFolders(folders, seen);
         std::string text;
         for (const TWalkedFile& f : walk.Files) text += f.Path.substr(root.size() + 1) + "\n";
         for (const TUnreadable& u : walk.Unreadable)
