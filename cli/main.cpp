@@ -73,13 +73,16 @@ public:
         FCallDone = done;
         FCallTotal = total;
     }
-    // Loads the decoding module for the options that need it; throws
-    // TCarveError when it cannot.
-    void StartDecoding()
+    // Sets up decoding for the options that need it, over the call's inputs.
+    void StartDecoding(const std::vector<std::string>& inputs)
     {
         FDecoding = std::make_unique<TVideoDecoding>(
-            FOptions, [this](const std::string& what, int64_t done, int64_t total) { FProgress.Show(what, done, total); });
+            FOptions, inputs,
+            [this](const std::string& what, int64_t done, int64_t total) { FProgress.Show(what, done, total); },
+            [this](const std::string& text) { Error(text); });
     }
+    // Whether a picture or converted video could not be written.
+    bool DecodingFailed() const { return FDecoding && FDecoding->Failed(); }
     // Videos written, or listed when nothing is written.
     int Videos() const { return FVideoCount; }
 
@@ -203,7 +206,6 @@ int main(int argc, char** argv)
     const bool writing = !options.List;
     bool failed = false;
     try {
-        if (options.Decodes()) listener.StartDecoding();
         // Held for the whole call, so that two calls never mix their Track files.
         std::unique_ptr<TOutputLock> lock;
         if (writing)
@@ -218,6 +220,7 @@ int main(int argc, char** argv)
         for (const TUnreadable& u : files.Unreadable)
             listener.Error("Datei kann nicht geladen werden: " + u.Path + " (" + u.Reason + ")");
         failed = !files.Unreadable.empty();
+        if (options.Decodes()) listener.StartDecoding(files.Paths);
 
         TExtractOptions engine;
         engine.Exact = options.Exact;
@@ -257,5 +260,5 @@ int main(int argc, char** argv)
         listener.Finish();
         return ExitError;
     }
-    return listener.Finish() && !failed ? ExitOk : ExitError;
+    return listener.Finish() && !failed && !listener.DecodingFailed() ? ExitOk : ExitError;
 }

@@ -1,6 +1,5 @@
 #include "Conversion.h"
 
-#include "CarveError.h"
 #include "MediaDecoder.h"
 #include "PictureScaler.h"
 
@@ -9,7 +8,6 @@ extern "C" {
 }
 
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 // What a format is made of. Another container with its codecs is one more
@@ -68,14 +66,14 @@ int SupportedRate(const AVCodec* codec, int rate)
 // to the muxer in time order.
 class TConverter {
 public:
-    TConverter(const TMediaDecoder& decoder, const TTargetFormat& format, const std::string& path)
-        : FPath(path), FPicture(NewFrame()), FConverted(NewFrame()), FSamples(NewFrame()), FPacket(NewPacket())
+    TConverter(const TMediaDecoder& decoder, const TTargetFormat& format, AVIOContext* output)
+        : FPicture(NewFrame()), FConverted(NewFrame()), FSamples(NewFrame()), FPacket(NewPacket())
     {
         if (avformat_alloc_output_context2(&FOut, nullptr, format.Muxer, nullptr) < 0) throw std::bad_alloc();
         OpenPicture(decoder, format);
         if (decoder.Sound() && format.SoundEncoder) OpenSound(*decoder.Sound(), format);
-        Check(avio_open(&FOut->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE));
-        FOpened = true;
+        FOut->pb = output;
+        FOut->flags |= AVFMT_FLAG_CUSTOM_IO;
         Check(avformat_write_header(FOut, nullptr));
     }
 
@@ -84,9 +82,7 @@ public:
         FPictureCodec.reset();
         FSoundCodec.reset();
         av_audio_fifo_free(FFifo);
-        if (FOut) avio_closep(&FOut->pb);
         avformat_free_context(FOut);
-        if (FOpened && !FComplete) ::unlink(FPath.c_str());
     }
 
     bool Picture(const AVFrame& frame)
@@ -118,8 +114,8 @@ public:
         }
         Encode(FPictureCodec.get(), FPictureStream, nullptr);
         Check(av_write_trailer(FOut));
-        Check(avio_closep(&FOut->pb));
-        FComplete = true;
+        avio_flush(FOut->pb);
+        Check(FOut->pb->error);
     }
 
 private:
@@ -238,16 +234,12 @@ private:
     void Check(int code) const
     {
         if (code >= 0) return;
-        // Failures of the file come as errno values; the rest are FFmpeg's own.
-        const bool system = code > -4096 && code != AVERROR_EOF;
-        throw TDecodeError("Datei kann nicht geschrieben werden: " + FPath + " (" +
-                           (system ? SystemErrorText(-code) : FLog.Reason(code)) + ")");
+        // The output is the caller's, which reports its own write failures.
+        throw TDecodeError("nicht umwandelbar (" + FLog.Reason(code) + ")");
     }
 
-    std::string FPath;
     TFFmpegLog FLog;
     AVFormatContext* FOut = nullptr;
-    bool FOpened = false, FComplete = false;
     TCodecPtr FPictureCodec, FSoundCodec;
     AVStream* FPictureStream = nullptr;
     AVStream* FSoundStream = nullptr;
@@ -262,7 +254,7 @@ private:
 
 bool IsConvertFormat(const std::string& name) { return FindFormat(name) != nullptr; }
 
-TDecodeCheck ConvertVideo(const TVideoBytes& video, const std::string& format, const std::string& path,
+TDecodeCheck ConvertVideo(const TVideoBytes& video, const std::string& format, AVIOContext* output,
                           const TDecodeProgress& progress)
 {
     const TTargetFormat* target = FindFormat(format);
@@ -271,7 +263,7 @@ TDecodeCheck ConvertVideo(const TVideoBytes& video, const std::string& format, c
     // A video without a decoder, or whose header or decoders do not open,
     // says so before anything is written.
     if (!decoder.Ready()) return decoder.Run(nullptr, nullptr, nullptr);
-    TConverter converter(decoder, *target, path);
+    TConverter converter(decoder, *target, output);
     const TDecodeCheck check =
         decoder.Run([&](const AVFrame& f) { return converter.Picture(f); },
                     [&](const AVFrame& f) { return converter.Sound(f); }, progress);

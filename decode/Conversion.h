@@ -2,6 +2,7 @@
 // A video converted for any player: every frame re-encoded into a common
 // format, its sound beside it in sync.
 #include "DecodeCheck.h"
+#include "FFmpegPointers.h"
 #include "VideoBytes.h"
 
 #include <string>
@@ -9,11 +10,10 @@
 // Whether name ("mp4") is a format ConvertVideo writes.
 bool IsConvertFormat(const std::string& name);
 
-// Writes the video to path in format. Where it does not play to its end
+// Writes the video to output in format. Where it does not play to its end
 // (or has no decoder, or is too large to convert within the format's memory
-// budget), nothing is left at path and the check says why.
-// Throws TDecodeError when path cannot be written or the bytes are no Bink
-// or Smacker video, TDecodeStopped when progress says stop; path is
-// removed then too.
-TDecodeCheck ConvertVideo(const TVideoBytes& video, const std::string& format, const std::string& path,
+// budget), the check says why, and what output holds is no file to keep.
+// Throws TDecodeError when the video cannot be converted or the bytes are no
+// Bink or Smacker video, TDecodeStopped when progress says stop.
+TDecodeCheck ConvertVideo(const TVideoBytes& video, const std::string& format, AVIOContext* output,
                           const TDecodeProgress& progress);

@@ -9,6 +9,7 @@ enum class TDecodeVerdict {
     Damaged,   // decoding failed at frame DecodedFrames + 1
     NoDecoder, // a format FFmpeg has no decoder for (Bink 2)
     TooLarge,  // not decoded: its picture or its frames' index would take more memory than the budget
+    Unjudged,  // decoding came to no verdict: its worker crashed, hung or broke off, or the bytes were unreadable
 };
 
 struct TDecodeCheck {
