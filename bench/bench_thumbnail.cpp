@@ -1,17 +1,16 @@
-// The time of one thumbnail inside a program that links decode/ (as the
-// window and the viewer may): the first frame decoded and written as PNG,
-// the module's loading aside. Prints the median milliseconds a video over
-// ROUNDS rounds of every FILE, of the clock and of the process's CPU time
-// (which a busy machine does not stretch).
+// The time of one thumbnail as the window, the viewer and reeltrawl-cli
+// make it: the first frame decoded by a decoding worker, which is reused,
+// and written as PNG through the Track writer. Prints the milliseconds of
+// the first thumbnail, the worker's start included, and the median of all
+// over ROUNDS rounds of every FILE.
 //
 //   bench_thumbnail ROUNDS OUT.png FILE...
-#include "FirstFrame.h"
-#include "PngFile.h"
+#include "DecoderPool.h"
+#include "OutputFile.h"
 #include "Source.h"
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -23,21 +22,28 @@ int main(int argc, char** argv)
         return 2;
     }
     const int rounds = std::atoi(argv[1]);
-    std::vector<double> times, cpuTimes;
-    const auto cpu = [] { return std::chrono::duration<double, std::milli>(std::clock() * 1000.0 / CLOCKS_PER_SEC).count(); };
+    TDecoderPool workers;
+    std::vector<double> times;
     for (int r = 0; r < rounds; ++r) {
         for (int i = 3; i < argc; ++i) {
             const TSource source(argv[i]);
             const auto start = std::chrono::steady_clock::now();
-            const double cpuStart = cpu();
-            const TFirstFrame first = FirstFrame(TVideoBytes{source, 0, source.Size()});
-            WritePng(first.Image, argv[2]);
+            TDecodeRequest request;
+            request.Kind = TJobKind::Png;
+            request.Reader = &source;
+            request.Length = source.Size();
+            request.Continue = [](int64_t, int64_t) { return true; };
+            const TDecodeOutcome outcome = workers.Run(request);
+            if (outcome.Check.Verdict != TDecodeVerdict::Playable) {
+                std::fprintf(stderr, "%s: %s\n", argv[i], outcome.Check.Error.c_str());
+                return 1;
+            }
+            WriteOutputFile(outcome.Png, argv[2], true);
             times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            cpuTimes.push_back(cpu() - cpuStart);
         }
     }
+    const double first = times.front();
     std::sort(times.begin(), times.end());
-    std::sort(cpuTimes.begin(), cpuTimes.end());
-    std::printf("%.1f %.1f\n", times[times.size() / 2], cpuTimes[cpuTimes.size() / 2]);
+    std::printf("%.1f %.1f\n", first, times[times.size() / 2]);
     return 0;
 }

@@ -27,7 +27,7 @@ int TChannelOutput::Write(void* opaque, uint8_t* buffer, int size)
 {
     auto& self = *static_cast<TChannelOutput*>(opaque);
     try {
-        self.FChannel.Send(TMessage::Write, &self.FPosition, sizeof self.FPosition, buffer, (size_t)size);
+        self.FChannel.Send(TWorkerMessage::Write, &self.FPosition, sizeof self.FPosition, buffer, (size_t)size);
     } catch (const TChannelBroken&) {
         // No exception may cross FFmpeg's C code; the program has gone.
         return AVERROR(EPIPE);

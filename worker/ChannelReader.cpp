@@ -9,11 +9,11 @@ void TChannelReader::Read(int64_t offset, uint8_t* data, size_t count) const
     for (size_t done = 0; done < count;) {
         const uint32_t step = (uint32_t)std::min<size_t>(count - done, MaxReadCount);
         const auto request = TPacker().Put(offset + (int64_t)done).Put(step);
-        FChannel.Send(TMessage::Read, request.Bytes().data(), request.Bytes().size());
-        TMessage type;
+        FChannel.Send(TWorkerMessage::Read, request.Bytes().data(), request.Bytes().size());
+        TWorkerMessage type;
         if (!FChannel.Receive(type, payload, MaxReadCount)) throw TChannelBroken("Programm beendet");
-        if (type == TMessage::ReadError) throw std::runtime_error(std::string(payload.begin(), payload.end()));
-        if (type != TMessage::Data || payload.size() != step) throw TChannelBroken("falsche Antwort auf das Lesen");
+        if (type == TWorkerMessage::ReadError) throw std::runtime_error(std::string(payload.begin(), payload.end()));
+        if (type != TWorkerMessage::Data || payload.size() != step) throw TChannelBroken("falsche Antwort auf das Lesen");
         std::memcpy(data + done, payload.data(), step);
         done += step;
     }

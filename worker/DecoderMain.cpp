@@ -33,7 +33,7 @@ TDecodeProgress Progress(TChannel& channel)
         if (done == 1 || done == total || now - last >= ProgressEvery) {
             last = now;
             const int64_t counts[2] = {done, total};
-            channel.Send(TMessage::Progress, counts, sizeof counts);
+            channel.Send(TWorkerMessage::Progress, counts, sizeof counts);
         }
         return true; // the program stops a job by ending the worker
     };
@@ -78,7 +78,7 @@ void SendResult(TChannel& channel, TJobEnd end, const TJobResult& result)
     TPacker head;
     head.Put((uint32_t)end).Put((int32_t)check.Verdict).Put(check.DecodedFrames).Put(check.Frames);
     head.Put(result.Width).Put(result.Height).Put((uint32_t)check.Error.size()).Put(check.Error);
-    channel.Send(TMessage::Result, head.Bytes().data(), head.Bytes().size(), result.Attachment.data(),
+    channel.Send(TWorkerMessage::Result, head.Bytes().data(), head.Bytes().size(), result.Attachment.data(),
                  result.Attachment.size());
 }
 } // namespace
@@ -92,10 +92,10 @@ int main()
     }
     TChannel channel(0);
     std::vector<uint8_t> payload;
-    TMessage type;
+    TWorkerMessage type;
     try {
         while (channel.Receive(type, payload, 4096)) {
-            if (type != TMessage::Job) return 1;
+            if (type != TWorkerMessage::Job) return 1;
             TFields fields(payload);
             const auto kind = fields.Take<TJobKind>();
             const auto length = fields.Take<int64_t>();

@@ -161,8 +161,8 @@ TDecodeOutcome TDecoderProcess::Run(const TDecodeRequest& request)
                              .Put(request.Length)
                              .Put(JobCpuSeconds)
                              .Put(request.Format);
-        channel.Send(TMessage::Job, job.Bytes().data(), job.Bytes().size());
-        TMessage type;
+        channel.Send(TWorkerMessage::Job, job.Bytes().data(), job.Bytes().size());
+        TWorkerMessage type;
         std::vector<uint8_t> payload, data;
         for (;;) {
             if (!channel.Receive(type, payload, MaxResultSize)) {
@@ -170,7 +170,7 @@ TDecodeOutcome TDecoderProcess::Run(const TDecodeRequest& request)
                 return outcome;
             }
             TFields fields(payload);
-            if (type == TMessage::Read) {
+            if (type == TWorkerMessage::Read) {
                 const auto offset = fields.Take<int64_t>();
                 const auto count = fields.Take<uint32_t>();
                 if (offset < 0 || count > MaxReadCount || offset > request.Length - count)
@@ -178,14 +178,14 @@ TDecodeOutcome TDecoderProcess::Run(const TDecodeRequest& request)
                 data.resize(count);
                 try {
                     request.Reader->Read(request.Offset + offset, data.data(), count);
-                    channel.Send(TMessage::Data, data.data(), count);
+                    channel.Send(TWorkerMessage::Data, data.data(), count);
                 } catch (const TChannelBroken&) {
                     throw;
                 } catch (const std::exception& e) {
                     const std::string why = e.what();
-                    channel.Send(TMessage::ReadError, why.data(), why.size());
+                    channel.Send(TWorkerMessage::ReadError, why.data(), why.size());
                 }
-            } else if (type == TMessage::Progress) {
+            } else if (type == TWorkerMessage::Progress) {
                 done = fields.Take<int64_t>();
                 const auto listed = fields.Take<int64_t>();
                 if (done < 0 || listed < done) throw TChannelBroken("falscher Fortschritt");
@@ -193,7 +193,7 @@ TDecodeOutcome TDecoderProcess::Run(const TDecodeRequest& request)
                 if (total == 0) allowed += DecoderDeadlinePerFrame * (double)listed;
                 total = listed;
                 if (!request.Continue(done, total)) throw TGiveUp{true};
-            } else if (type == TMessage::Write && request.Kind == TJobKind::Convert) {
+            } else if (type == TWorkerMessage::Write && request.Kind == TJobKind::Convert) {
                 const auto offset = fields.Take<int64_t>();
                 size_t count;
                 const uint8_t* bytes = fields.Rest(count);
@@ -209,7 +209,7 @@ TDecodeOutcome TDecoderProcess::Run(const TDecodeRequest& request)
                     }
                     written += (size_t)n;
                 }
-            } else if (type == TMessage::Result) {
+            } else if (type == TWorkerMessage::Result) {
                 const auto end = fields.Take<TJobEnd>();
                 const auto verdict = fields.Take<int32_t>();
                 TDecodeCheck& check = outcome.Check;

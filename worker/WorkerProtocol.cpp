@@ -15,7 +15,7 @@ struct THead {
 };
 } // namespace
 
-void TChannel::Send(TMessage type, const void* head, size_t headSize, const void* body, size_t bodySize)
+void TChannel::Send(TWorkerMessage type, const void* head, size_t headSize, const void* body, size_t bodySize)
 {
     if (headSize + bodySize > UINT32_MAX) throw TChannelBroken("Nachricht zu groß");
     THead frame{(uint32_t)type, (uint32_t)(headSize + bodySize)};
@@ -60,12 +60,12 @@ bool TChannel::ReadFull(uint8_t* data, size_t count)
     return true;
 }
 
-bool TChannel::Receive(TMessage& type, std::vector<uint8_t>& payload, uint32_t maxSize)
+bool TChannel::Receive(TWorkerMessage& type, std::vector<uint8_t>& payload, uint32_t maxSize)
 {
     THead frame;
     if (!ReadFull(reinterpret_cast<uint8_t*>(&frame), sizeof frame)) return false;
     if (frame.Size > maxSize) throw TChannelBroken("Nachricht zu groß (" + std::to_string(frame.Size) + " Bytes)");
-    type = (TMessage)frame.Type;
+    type = (TWorkerMessage)frame.Type;
     payload.resize(frame.Size);
     if (frame.Size > 0 && !ReadFull(payload.data(), frame.Size)) throw TChannelBroken("Nachricht unvollständig");
     return true;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-enum class TMessage : uint32_t {
+enum class TWorkerMessage : uint32_t {
     // To the worker.
     Job = 1,       // TJobKind, the video's length, the target format
     Data = 2,      // the bytes a Read asked for, exactly
@@ -55,11 +55,11 @@ public:
     explicit TChannel(int fd, TWait wait = nullptr) : FFd(fd), FWait(std::move(wait)) {}
 
     // head and body follow each other in one message. Throws TChannelBroken.
-    void Send(TMessage type, const void* head, size_t headSize, const void* body = nullptr, size_t bodySize = 0);
+    void Send(TWorkerMessage type, const void* head, size_t headSize, const void* body = nullptr, size_t bodySize = 0);
     // The next message into payload; false when the other side closed the
     // socket between messages. Throws TChannelBroken when it closes inside a
     // message or announces more than maxSize bytes.
-    bool Receive(TMessage& type, std::vector<uint8_t>& payload, uint32_t maxSize);
+    bool Receive(TWorkerMessage& type, std::vector<uint8_t>& payload, uint32_t maxSize);
 
 private:
     // False on end of file before any byte.

@@ -1,0 +1,203 @@
+// The decoding worker: confined by its filter and limits, and a worker that
+// crashes, hangs, breaks the protocol or is forbidden a call costs one
+// verdict, never the run; pictures and MP4s are written as safely as Track
+// files; the window decodes a Track file only while it is the one written.
+#include "DecodeFiles.h"
+#include "DecoderPool.h"
+#include "DecoderProcess.h"
+#include "CheckText.h"
+#include "Source.h"
+#include "WrittenTrack.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+extern char** environ;
+
+namespace {
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A line "Name:\tvalue" of a process's status.
+std::string StatusField(pid_t pid, const std::string& name)
+{
+    const std::string status = ReadText("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("\n" + name + ":");
+    if (at == std::string::npos) return "";
+    const size_t value = status.find_first_not_of(" \t", at + name.size() + 2);
+    return status.substr(value, status.find('\n', value) - value);
+}
+
+// The descriptors a process holds.
+std::vector<std::string> Descriptors(pid_t pid)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Sets an environment variable for the guard's lifetime.
+class TEnvironment {
+public:
+    TEnvironment(const char* name, const std::string& value) : FName(name) { ::setenv(name, value.c_str(), 1); }
+    ~TEnvironment() { ::unsetenv(FName); }
+
+private:
+    const char* FName;
+};
+
+TDecodeRequest CheckOf(const TByteReader& reader, std::function<bool(int64_t, int64_t)> go = nullptr)
+{
+    TDecodeRequest request;
+    request.Reader = &reader;
+    request.Length = reader.Size();
+    request.Continue = go ? std::move(go) : [](int64_t, int64_t) { return true; };
+    return request;
+}
+
+// reeltrawl-cli under sh, started in the background; stdout to a file.
+struct TRunningCli {
+    pid_t Pid;
+    explicit TRunningCli(const std::string& args)
+    {
+        const std::string command = "exec " + std::string(REELTRAWL_CLI) + " " + args;
+        const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+        if (::posix_spawn(&Pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) Pid = -1;
+    }
+    // Its exit status, -signal when a signal ended it.
+    int Wait() const
+    {
+        int status = 0;
+        ::waitpid(Pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+    // Its decoding worker, once it has started one; -1 after 20 s without.
+    pid_t Worker() const
+    {
+        const std::string children = "/proc/" + std::to_string(Pid) + "/task/" + std::to_string(Pid) + "/children";
+        for (int i = 0; i < 2000; ++i) {
+            const std::string pids = ReadText(children);
+            if (!pids.empty()) return (pid_t)std::stol(pids);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+};
+
+QJsonArray JsonOf(const std::string& path) { return QJsonDocument::fromJson(QByteArray::fromStdString(ReadText(path))).array(); }
+} // namespace
+
+class DecoderSandboxTest : public ::testing::Test {
+protected:
+    TempDir Dir;
+};
+
+TEST_F(DecoderSandboxTest, TheWorkerRunsUnderItsFilterWithOnlyItsSocket)
+{
+    const TSource video(Dir.Write("long.bik", StillBink(20000)));
+    TDecoderProcess worker;
+    std::string seccomp, noNewPrivs;
+    std::vector<std::string> descriptors;
+    const TDecodeOutcome outcome = worker.Run(CheckOf(video, [&](int64_t done, int64_t) {
+        if (done == 0) return true; // still starting
+        seccomp = StatusField(worker.Pid(), "Seccomp");
+        noNewPrivs = StatusField(worker.Pid(), "NoNewPrivs");
+        descriptors = Descriptors(worker.Pid());
+        return false;
+    }));
+    EXPECT_EQ(seccomp, "2");
+    EXPECT_EQ(noNewPrivs, "1");
+    EXPECT_EQ(descriptors, std::vector<std::string>{"0"});
+    // A stop ends the worker.
+    EXPECT_TRUE(outcome.Stopped);
+    EXPECT_FALSE(worker.Alive());
+}
+
+// Workers that do what no decoder may: each costs one verdict, with its
+// reason, and the next request gets a fresh worker that decodes.
+TEST_F(DecoderSandboxTest, AFailedWorkerCostsOneVerdict)
+{
+    const std::string silent = Dir.Write("silent.sh", Text("#!/bin/sh\nexec sleep 60\n"));
+    const std::string garbage = Dir.Write("garbage.sh", Text("#!/bin/sh\nprintf 'ABCDEFGHIJKLMNOP' >&0\nexec sleep 60\n"));
+    ::chmod(silent.c_str(), 0755);
+    ::chmod(garbage.c_str(), 0755);
+    const struct {
+        std::string Worker;
+        std::string Verdict;
+    } cases[] = {
+        // The test build's worker opens a file once its filter is on.
+        {REELTRAWL_DECODER_ESCAPES, "nicht geprüft: Dekoder abgestürzt (Signal 31)"},
+        {silent, "nicht geprüft: Dekoder antwortet nicht (nach 1 s)"},
+        {garbage, "nicht geprüft: Dekoder antwortet fehlerhaft: Nachricht zu groß (1212630597 Bytes)"},
+    };
+    const TSource video(Dir.Write("video.bik", EncodeBink(BinkTestMovie(32, 32, 2, 1, 'i'))));
+    const TEnvironment deadline("REELTRAWL_DECODER_DEADLINE", "1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Worker);
+        TDecoderPool workers;
+        {
+            const TEnvironment chosen("REELTRAWL_DECODER", c.Worker);
+            EXPECT_EQ(CheckText(workers.Run(CheckOf(video)).Check), c.Verdict);
+        }
+        EXPECT_EQ(CheckText(workers.Run(CheckOf(video)).Check), "abspielbar (2 von 2 Frames)");
+    }
+}
+
+// A worker killed or stopped in the middle of --verify over 400 videos: the
+// run ends as usual, and only that worker's video has no verdict.
+TEST_F(DecoderSandboxTest, VerifyOutlivesAWorkerKilledOrStopped)
+{
+    std::vector<Bytes> videos;
+    for (int i = 0; i < 400; ++i) videos.push_back(StillBink(20));
+    const std::string container = Dir.Write("game.dat", Concat(videos));
+    const TEnvironment deadline("REELTRAWL_DECODER_DEADLINE", "1");
+    const struct {
+        int Signal;
+        std::string Reason;
+    } cases[] = {{SIGSEGV, "Dekoder abgestürzt (Signal 11)"}, {SIGSTOP, "Dekoder antwortet nicht (nach "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Signal);
+        const std::string json = Dir.File("videos" + std::to_string(c.Signal) + ".json");
+        const TRunningCli cli("--json --list --verify " + container + " >" + json + " 2>/dev/null");
+        const pid_t worker = cli.Worker();
+        ASSERT_GT(worker, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(worker, c.Signal);
+        EXPECT_EQ(cli.Wait(), 0);
+        const QJsonArray all = JsonOf(json);
+        ASSERT_EQ(all.size(), 400);
+        int judged = 0;
+        for (const QJsonValue& v : all) {
+            const QJsonObject video = v.toObject();
+            if (video["playable"].toBool()) ++judged;
+            else {
+                EXPECT_TRUE(video["playable"].isNull());
+                // A deadline of 1 s and 50 ms a frame, by when the video's frames were told.
+                EXPECT_EQ(video["decode_error"].toString().toStdString().rfind(c.Reason, 0), 0u);
+            }
+        }
+        EXPECT_EQ(judged, 399);
+    }
+}
