@@ -58,6 +58,14 @@ std::vector<std::string> Descriptors(pid_t pid)
     return names;
 }
 
+// The bytes a process has read, -1 once it is gone.
+int64_t ReadBytes(pid_t pid)
+{
+    const std::string io = ReadText("/proc/" + std::to_string(pid) + "/io");
+    const size_t at = io.find("rchar: ");
+    return at == std::string::npos ? -1 : std::stoll(io.substr(at + 7));
+}
+
 // Sets an environment variable for the guard's lifetime.
 class TEnvironment {
 public:
@@ -183,7 +191,9 @@ TEST_F(DecoderSandboxTest, VerifyOutlivesAWorkerKilledOrStopped)
         const TRunningCli cli("--json --list --verify " + container + " >" + json + " 2>/dev/null");
         const pid_t worker = cli.Worker();
         ASSERT_GT(worker, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // In the middle: once the worker has read a quarter of the videos.
+        for (int64_t read = 0; read >= 0 && read < (int64_t)fs::file_size(container) / 4; read = ReadBytes(worker))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ::kill(worker, c.Signal);
         EXPECT_EQ(cli.Wait(), 0);
         const QJsonArray all = JsonOf(json);
@@ -195,9 +205,120 @@ TEST_F(DecoderSandboxTest, VerifyOutlivesAWorkerKilledOrStopped)
             else {
                 EXPECT_TRUE(video["playable"].isNull());
                 // A deadline of 1 s and 50 ms a frame, by when the video's frames were told.
-                EXPECT_EQ(video["decode_error"].toString().toStdString().rfind(c.Reason, 0), 0u);
+                EXPECT_EQ(video["decode_error"].toString().toStdString().rfind(c.Reason, 0), 0u)
+                    << video["decode_error"].toString().toStdString();
             }
         }
         EXPECT_EQ(judged, 399);
     }
+}
+
+// Pictures and MP4s take no file they may not: an input, a link's target,
+// or a file already there without --overwrite.
+TEST_F(DecoderSandboxTest, PicturesAndMp4sNeverTakeAnotherFile)
+{
+    const Bytes video = Padded(EncodeBink(BinkTestMovie(64, 48, 6, 1, 'i')));
+    const std::string out = Dir.File("out");
+    const std::string victim = Dir.Write("victim", Text("keep"));
+    const struct {
+        const char* Name;
+        const char* Options;
+        std::string Taken; // the file in the way, "out/..."
+        bool Input;        // it is the container
+        bool Link;         // it links to victim
+        std::string Error;
+    } cases[] = {
+        {"an input", "--thumbnails --overwrite", "Track001.png", true, false,
+         "Die Datei OUT/Track001.png ist die gewählte Datei OUT/Track001.png: nicht überschrieben"},
+        {"a link", "--thumbnails", "Track001.png", false, true, "Die Datei OUT/Track001.png gibt es schon: nicht überschrieben"},
+        {"an MP4 already there", "--convert mp4", "Track001.mp4", false, false,
+         "Die Datei OUT/Track001.mp4 gibt es schon: nicht überschrieben"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(out);
+        fs::create_directory(out);
+        const std::string taken = out + "/" + c.Taken;
+        if (c.Link) fs::create_symlink(victim, taken);
+        else Dir.Write("out/" + c.Taken, c.Input ? video : Text("keep"));
+        const std::string container = c.Input ? taken : Dir.Write("game.dat", video);
+        const std::string json = Dir.File("videos.json"), errors = Dir.File("errors.txt");
+        EXPECT_EQ(TRunningCli(std::string("--json ") + c.Options + " --output-dir " + out + " " + container + " >" +
+                              json + " 2>" + errors)
+                      .Wait(),
+                  1);
+        std::string error = c.Error;
+        for (size_t at; (at = error.find("OUT")) != std::string::npos;) error.replace(at, 3, out);
+        EXPECT_NE(ReadText(errors).find(error), std::string::npos) << ReadText(errors);
+        EXPECT_EQ(ReadText(c.Link ? victim : taken), c.Input ? std::string(video.begin(), video.end()) : "keep");
+        // The Track file written is reported all the same.
+        const QJsonArray videos = JsonOf(json);
+        ASSERT_EQ(videos.size(), 1);
+        EXPECT_EQ(videos[0].toObject()["track"].toString().toStdString(), out + "/Track001.bik");
+    }
+}
+
+// With --overwrite, a video that gets no picture or MP4 takes the earlier
+// run's away; and one whose picture and MP4 do not fit on the disk is still
+// reported, with nothing begun left behind.
+TEST_F(DecoderSandboxTest, OutputsOfAnEarlierRunAndAFullDisk)
+{
+    const std::string out = Dir.File("out");
+    const std::string playable = Dir.Write("playable.bik", EncodeBink(BinkTestMovie(64, 48, 6, 1, 'i')));
+    TBinkSpec bink2;
+    bink2.Signature = "KB2j";
+    const std::string undecodable = Dir.Write("bink2.bik", MakeBink(bink2));
+    const std::string options = " --exact --thumbnails --convert mp4 --output-dir " + out + " ";
+    EXPECT_EQ(TRunningCli(options + playable + " >/dev/null 2>&1").Wait(), 0);
+    EXPECT_EQ(Entries(out), (std::vector<std::string>{"Track001.bik", "Track001.mp4", "Track001.png"}));
+    EXPECT_EQ(TRunningCli("--overwrite" + options + undecodable + " >/dev/null 2>&1").Wait(), 0);
+    EXPECT_EQ(Entries(out), (std::vector<std::string>{"Track001.bik"}));
+
+    const TSmallDisk disk((int)fs::file_size(playable) + 4096);
+    ASSERT_TRUE(disk.Mounted());
+    const std::string json = Dir.File("videos.json");
+    EXPECT_EQ(TRunningCli("--json --thumbnails --convert mp4 --output-dir " + disk.Path() + " " + playable + " >" + json +
+                          " 2>/dev/null")
+                  .Wait(),
+              1);
+    const QJsonArray videos = JsonOf(json);
+    ASSERT_EQ(videos.size(), 1);
+    EXPECT_EQ(videos[0].toObject()["track"].toString().toStdString(), disk.Path() + "/Track001.bik");
+    for (const auto& entry : fs::directory_iterator(disk.Path()))
+        EXPECT_GT(fs::file_size(entry.path()), 0u) << entry.path();
+}
+
+// kill -9 in the middle of a conversion leaves the Track file and nothing else.
+TEST_F(DecoderSandboxTest, KillDuringConversionLeavesNoPartOfTheMp4)
+{
+    const std::string out = Dir.File("out");
+    const std::string video = Dir.Write("long.bik", StillBink(50000));
+    const TRunningCli cli("--convert mp4 --output-dir " + out + " " + video + " >/dev/null 2>&1");
+    ASSERT_GT(cli.Worker(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(cli.Pid, SIGKILL);
+    EXPECT_EQ(cli.Wait(), -SIGKILL);
+    EXPECT_EQ(Entries(out), std::vector<std::string>{"Track001.bik"});
+}
+
+// The window's opener of a Track file: the file written, else why not.
+TEST_F(DecoderSandboxTest, ATrackFileIsDecodedOnlyWhileItIsTheOneWritten)
+{
+    const Bytes video = EncodeBink(BinkTestMovie(32, 32, 2, 1, 'i'));
+    const std::string track = Dir.Write("Track001.bik", video);
+    const auto open = OpenWrittenTrack(track, (int64_t)video.size());
+    EXPECT_EQ(open()->Size(), (int64_t)video.size());
+    const auto failure = [&] {
+        try {
+            open();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    // Another file of the same size under its name.
+    fs::rename(Dir.Write("other.bik", video), track);
+    EXPECT_EQ(failure(), "Die Track-Datei ist seit dem Lauf eine andere (ersetzt oder verändert): " + track);
+    fs::remove(track);
+    EXPECT_EQ(failure(), "Die Track-Datei gibt es nicht mehr (seit dem Lauf gelöscht oder verschoben): " + track);
 }

@@ -242,6 +242,8 @@ TDecodeOutcome TDecoderProcess::Run(const TDecodeRequest& request)
             outcome.Check.Verdict = TDecodeVerdict::Unjudged;
             outcome.Check.Error = "Dekoder antwortet nicht (nach " + std::to_string((int)std::lround(allowed)) + " s)";
         }
+    } catch (const TChannelClosed&) {
+        outcome.Check = Lost("");
     } catch (const TChannelBroken& broken) {
         outcome.Check = Lost(std::string("Dekoder antwortet fehlerhaft: ") + broken.what());
     }

@@ -28,6 +28,7 @@ void TChannel::Send(TWorkerMessage type, const void* head, size_t headSize, cons
         // No SIGPIPE when the other side has gone: the error says so.
         const ssize_t n = ::sendmsg(FFd, &message, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) throw TChannelClosed();
         if (n <= 0) throw TChannelBroken(std::string("Verbindung unterbrochen: ") + std::strerror(errno));
         left -= (size_t)n;
         for (size_t written = (size_t)n; written > 0;) {
@@ -50,10 +51,10 @@ bool TChannel::ReadFull(uint8_t* data, size_t count)
         if (FWait) FWait(FFd);
         const ssize_t n = ::read(FFd, data + done, count - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw TChannelBroken(std::string("Verbindung unterbrochen: ") + std::strerror(errno));
-        if (n == 0) {
-            if (done == 0) return false;
-            throw TChannelBroken("Nachricht unvollständig");
+        if (n < 0 && errno != ECONNRESET) throw TChannelBroken(std::string("Verbindung unterbrochen: ") + std::strerror(errno));
+        if (n <= 0) {
+            if (done == 0 && n == 0) return false;
+            throw TChannelClosed();
         }
         done += (size_t)n;
     }
@@ -67,7 +68,7 @@ bool TChannel::Receive(TWorkerMessage& type, std::vector<uint8_t>& payload, uint
     if (frame.Size > maxSize) throw TChannelBroken("Nachricht zu groß (" + std::to_string(frame.Size) + " Bytes)");
     type = (TWorkerMessage)frame.Type;
     payload.resize(frame.Size);
-    if (frame.Size > 0 && !ReadFull(payload.data(), frame.Size)) throw TChannelBroken("Nachricht unvollständig");
+    if (frame.Size > 0 && !ReadFull(payload.data(), frame.Size)) throw TChannelClosed();
     return true;
 }
 

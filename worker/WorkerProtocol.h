@@ -41,6 +41,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The other side has gone: its end of the socket closed, in the middle of a
+// message or with ours unread.
+class TChannelClosed : public TChannelBroken {
+public:
+    TChannelClosed() : TChannelBroken("Verbindung beendet") {}
+};
+
 // The largest payloads each side accepts: a read, and a result carrying the
 // largest picture any budget decodes (7680 × 4800 in true colours).
 constexpr uint32_t MaxReadCount = 1 << 20;
@@ -57,8 +64,8 @@ public:
     // head and body follow each other in one message. Throws TChannelBroken.
     void Send(TWorkerMessage type, const void* head, size_t headSize, const void* body = nullptr, size_t bodySize = 0);
     // The next message into payload; false when the other side closed the
-    // socket between messages. Throws TChannelBroken when it closes inside a
-    // message or announces more than maxSize bytes.
+    // socket between messages. Throws TChannelClosed when it closes inside a
+    // message, TChannelBroken when it announces more than maxSize bytes.
     bool Receive(TWorkerMessage& type, std::vector<uint8_t>& payload, uint32_t maxSize);
 
 private:
