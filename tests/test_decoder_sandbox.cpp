@@ -184,7 +184,7 @@ TEST_F(DecoderSandboxTest, VerifyOutlivesAWorkerKilledOrStopped)
     const struct {
         int Signal;
         std::string Reason;
-    } cases[] = {{SIGSEGV, "Dekoder abgestürzt (Signal 11)"}, {SIGSTOP, "Dekoder antwortet nicht (nach "}};
+    } cases[] = {{SIGSEGV, "Dekoder abgestürzt (Signal 11)"}, {SIGSTOP, "Dekoder antwortet nicht (nach 1 s)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Signal);
         const std::string json = Dir.File("videos" + std::to_string(c.Signal) + ".json");
@@ -204,9 +204,7 @@ TEST_F(DecoderSandboxTest, VerifyOutlivesAWorkerKilledOrStopped)
             if (video["playable"].toBool()) ++judged;
             else {
                 EXPECT_TRUE(video["playable"].isNull());
-                // A deadline of 1 s and 50 ms a frame, by when the video's frames were told.
-                EXPECT_EQ(video["decode_error"].toString().toStdString().rfind(c.Reason, 0), 0u)
-                    << video["decode_error"].toString().toStdString();
+                EXPECT_EQ(video["decode_error"].toString().toStdString(), c.Reason);
             }
         }
         EXPECT_EQ(judged, 399);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -56,8 +57,28 @@ std::string WorkerPath()
 
 // Leaves the waiting for a worker's message.
 struct TGiveUp {
-    bool Stop; // else the deadline passed
+    bool Stop;      // else the deadline passed
+    double Seconds; // of the deadline
 };
+
+// The CPU time a process has taken, from /proc; 0 when it cannot be read.
+double CpuSeconds(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    FILE* file = std::fopen(path, "re");
+    if (!file) return 0;
+    char line[1024];
+    const size_t length = std::fread(line, 1, sizeof line - 1, file);
+    std::fclose(file);
+    line[length] = '\0';
+    // After the name in parentheses: state, then utime and stime as the 12th and 13th fields.
+    const char* at = std::strrchr(line, ')');
+    unsigned long user = 0, system = 0;
+    if (!at || std::sscanf(at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return 0;
+    return (double)(user + system) / (double)sysconf(_SC_CLK_TCK);
+}
 } // namespace
 
 double DecoderDeadlineBase()
@@ -140,18 +161,27 @@ TDecodeCheck TDecoderProcess::Lost(const std::string& reason)
 TDecodeOutcome TDecoderProcess::Run(const TDecodeRequest& request)
 {
     TDecodeOutcome outcome;
-    const TClock::time_point start = TClock::now();
-    double allowed = DecoderDeadlineBase();
+    const double base = DecoderDeadlineBase();
+    double allowed = base;
+    const double cpuAtStart = CpuSeconds(FPid);
+    double cpu = 0;
+    TClock::time_point idleSince = TClock::now();
     int64_t done = 0, total = 0;
     const auto wait = [&](int fd) {
         for (;;) {
-            const double waited = std::chrono::duration<double>(TClock::now() - start).count();
-            if (waited >= allowed) throw TGiveUp{false};
-            const int timeout = (int)std::min<double>(TickMilliseconds, std::ceil((allowed - waited) * 1000));
             pollfd readable = {fd, POLLIN, 0};
-            const int ready = ::poll(&readable, 1, timeout);
-            if (ready > 0) return;
-            if (!request.Continue(done, total)) throw TGiveUp{true};
+            if (::poll(&readable, 1, TickMilliseconds) > 0) return;
+            if (!request.Continue(done, total)) throw TGiveUp{true, 0};
+            // Measured in the worker's own time: one of the lowest priority
+            // on a busy machine may take long on the clock and still move on.
+            const double now = CpuSeconds(FPid) - cpuAtStart;
+            if (now >= allowed) throw TGiveUp{false, allowed};
+            if (now > cpu) {
+                cpu = now;
+                idleSince = TClock::now();
+            } else if (TClock::now() - idleSince >= std::chrono::duration<double>(base)) {
+                throw TGiveUp{false, base}; // stopped, or waiting for nothing
+            }
         }
     };
     TChannel channel(FSocket, wait);
@@ -192,7 +222,7 @@ TDecodeOutcome TDecoderProcess::Run(const TDecodeRequest& request)
                 // The deadline grows with the frames listed, once, when they are first told.
                 if (total == 0) allowed += DecoderDeadlinePerFrame * (double)listed;
                 total = listed;
-                if (!request.Continue(done, total)) throw TGiveUp{true};
+                if (!request.Continue(done, total)) throw TGiveUp{true, 0};
             } else if (type == TWorkerMessage::Write && request.Kind == TJobKind::Convert) {
                 const auto offset = fields.Take<int64_t>();
                 size_t count;
@@ -240,7 +270,7 @@ TDecodeOutcome TDecoderProcess::Run(const TDecodeRequest& request)
         outcome.Stopped = giveUp.Stop;
         if (!giveUp.Stop) {
             outcome.Check.Verdict = TDecodeVerdict::Unjudged;
-            outcome.Check.Error = "Dekoder antwortet nicht (nach " + std::to_string((int)std::lround(allowed)) + " s)";
+            outcome.Check.Error = "Dekoder antwortet nicht (nach " + std::to_string(std::lround(giveUp.Seconds)) + " s)";
         }
     } catch (const TChannelClosed&) {
         outcome.Check = Lost("");

@@ -4,9 +4,13 @@
 // watched. A worker that dies of a signal, breaks the protocol or misses its
 // deadline is ended and costs that request's verdict only.
 //
-// The deadline: a request may take DecoderDeadlineBase seconds (10, or
-// REELTRAWL_DECODER_DEADLINE when set, for tests) plus 50 ms for each frame
-// the video lists, counted from the request's start.
+// The deadline, in the worker's CPU time: a request may take
+// DecoderDeadlineBase seconds (10, or REELTRAWL_DECODER_DEADLINE when set,
+// for tests) plus 50 ms for each frame the video lists; and a worker whose
+// CPU time stands still that long while the program waits for it (stopped,
+// or waiting for nothing) has missed it too. A worker of the lowest priority
+// on a busy machine may so take long on the clock, yet is never judged hung
+// while it moves on.
 #include "DecodeRequest.h"
 
 #include <sys/types.h>
