@@ -32,7 +32,7 @@ constexpr int64_t MaxOutput = int64_t(1) << 40;
 // The CPU time a job may take in the worker: a backstop only, the deadline
 // is the bound that counts.
 constexpr uint32_t JobCpuSeconds = 3600;
-// How long a worker that closed its socket may take to end.
+// How long a worker whose socket closed may take to end.
 constexpr auto EndingTime = std::chrono::milliseconds(200);
 
 // The folder of the running program.
@@ -120,7 +120,13 @@ TDecoderProcess::TDecoderProcess()
 
 TDecoderProcess::~TDecoderProcess()
 {
-    if (FPid > 0) ::kill(FPid, SIGKILL);
+    if (FPid < 0) return;
+    // An idle worker ends by itself once its socket closes; one that does
+    // not is ended.
+    ::close(FSocket);
+    FSocket = -1;
+    int status;
+    if (!Ended(status)) ::kill(FPid, SIGKILL);
     End();
 }
 
@@ -134,20 +140,26 @@ void TDecoderProcess::End()
     FPid = -1;
 }
 
+bool TDecoderProcess::Ended(int& status)
+{
+    pid_t ended = ::waitpid(FPid, &status, WNOHANG);
+    for (const auto since = TClock::now(); ended == 0 && TClock::now() - since < EndingTime;) {
+        ::usleep(2000);
+        ended = ::waitpid(FPid, &status, WNOHANG);
+    }
+    if (ended != FPid) return false;
+    FPid = -1;
+    return true;
+}
+
 TDecodeCheck TDecoderProcess::Lost(const std::string& reason)
 {
     TDecodeCheck check;
     check.Verdict = TDecodeVerdict::Unjudged;
-    // A worker that ended by itself says how; one that still runs is ended.
+    // A worker whose socket closed is ending, a moment from now, and says
+    // how; one that still runs is ended.
     int status = 0;
-    pid_t ended = ::waitpid(FPid, &status, WNOHANG);
-    // Its socket closed: it is ending, a moment from now.
-    for (const auto since = TClock::now(); ended == 0 && reason.empty() && TClock::now() - since < EndingTime;) {
-        ::usleep(2000);
-        ended = ::waitpid(FPid, &status, WNOHANG);
-    }
-    if (ended == FPid) {
-        FPid = -1;
+    if (reason.empty() && Ended(status)) {
         if (WIFSIGNALED(status)) check.Error = "Dekoder abgestürzt (Signal " + std::to_string(WTERMSIG(status)) + ")";
         else check.Error = "Dekoder beendet (Status " + std::to_string(WEXITSTATUS(status)) + ")";
     } else {

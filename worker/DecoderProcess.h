@@ -19,7 +19,7 @@ class TDecoderProcess {
 public:
     // Throws TCarveError naming the worker when it cannot be started.
     TDecoderProcess();
-    // Ends the worker.
+    // Closes the worker's socket, whereupon an idle one ends; ends it otherwise.
     ~TDecoderProcess();
     TDecoderProcess(const TDecoderProcess&) = delete;
     TDecoderProcess& operator=(const TDecoderProcess&) = delete;
@@ -33,6 +33,8 @@ private:
     // The verdict of a worker that failed, once it is ended: reason when it
     // still runs (a broken protocol, a missed deadline), else how it ended.
     TDecodeCheck Lost(const std::string& reason);
+    // Whether the worker ended within a moment; status says how.
+    bool Ended(int& status);
     void End();
 
     pid_t FPid = -1;
