@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QProcess>
 #include <QProgressDialog>
@@ -73,6 +74,9 @@ TEST_F(WindowPicturesTest, RowsShowTheFirstFrameAndTheVerdictOnEveryFrame)
     EXPECT_EQ(Tracks(), std::vector<std::string>({"Track001.bik", "Track002.smk", "Track003.bik", "Track004.bik"}))
         << "decoding writes nothing beside the Track files";
     EXPECT_TRUE(Boxes.empty());
+    QFile maps("/proc/self/maps");
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("libavcodec")) << "FFmpeg decodes in a worker, never in the window";
 
     // The window closed while Track files are still being decoded: the
     // worker stops with the list, and nothing reaches the deleted rows.
