@@ -25,18 +25,32 @@ TDecodeCheck Unjudged(const std::string& why)
 }
 } // namespace
 
-TVideoDecoding::TVideoDecoding(const TOptions& options, const std::vector<std::string>& inputs, TProgress progress,
-                               TError error)
-    : FOptions(options), FProgress(std::move(progress)), FError(std::move(error))
+TVideoDecoding::TVideoDecoding(const TOptions& options, const std::vector<std::string>& inputs, int threads)
+    : FOptions(options), FWorkers(threads)
 {
     for (const std::string& input : inputs) FInputs.Add(input);
 }
 
-bool TVideoDecoding::Continue(int64_t done, int64_t total) const
+bool TVideoDecoding::Continue(const std::string& what, int64_t done, int64_t total)
 {
-    // A bar alone would stand still for long over a million frames.
-    if (total > 0) FProgress(FWhat + ", Frame " + std::to_string(done) + " von " + std::to_string(total), done, total);
+    if (total > 0) {
+        const std::lock_guard<std::mutex> lock(FLock);
+        FWhat = what;
+        FDone = done;
+        FTotal = total;
+    }
     return StopSignal() == 0;
+}
+
+bool TVideoDecoding::Progress(std::string& what, int64_t& done, int64_t& total) const
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    if (FTotal == 0) return false;
+    // A bar alone would stand still for long over a million frames.
+    what = FWhat + ", Frame " + std::to_string(FDone) + " von " + std::to_string(FTotal);
+    done = FDone;
+    total = FTotal;
+    return true;
 }
 
 TDecodeOutcome TVideoDecoding::Run(const TDecodeRequest& request)
@@ -46,7 +60,8 @@ TDecodeOutcome TVideoDecoding::Run(const TDecodeRequest& request)
     return outcome;
 }
 
-bool TVideoDecoding::Write(const std::string& target, const std::function<void(bool replace)>& write)
+bool TVideoDecoding::Write(const std::string& target, const std::function<void(bool replace)>& write,
+                           std::vector<std::string>& errors) const
 {
     try {
         if (const std::string input = FInputs.Match(target); !input.empty())
@@ -54,8 +69,7 @@ bool TVideoDecoding::Write(const std::string& target, const std::function<void(b
         write(FOptions.Overwrite);
         return true;
     } catch (const TCarveError& e) {
-        FError(e.what());
-        FFailed = true;
+        errors.push_back(e.what());
         return false;
     }
 }
@@ -72,13 +86,10 @@ void TVideoDecoding::RemoveStale(const std::string& target) const
 
 TDecodeFindings TVideoDecoding::Decode(const TVideo& video)
 {
-    // A video whose bytes came before shares the first one's findings; a
-    // skipped candidate is no video.
-    if (const auto earlier = FDone.find(video.DuplicateOf); earlier != FDone.end()) return earlier->second;
-    if (video.Number == 0) return {};
     // A Track file written is decoded as written; a listed video in its container.
     const bool written = !video.Track.empty();
-    FWhat = (written ? video.Track.substr(video.Track.find_last_of('/') + 1) : "Video " + std::to_string(video.Number));
+    const std::string what =
+        written ? video.Track.substr(video.Track.find_last_of('/') + 1) : "Video " + std::to_string(video.Number);
     const std::string base = WithoutExtension(video.Track);
     TDecodeFindings findings;
     std::unique_ptr<TSource> source;
@@ -92,14 +103,16 @@ TDecodeFindings TVideoDecoding::Decode(const TVideo& video)
     request.Reader = source.get();
     request.Offset = written ? 0 : video.Offset;
     request.Length = video.Length;
-    request.Continue = [this](int64_t done, int64_t total) { return Continue(done, total); };
+    request.Continue = [this, what](int64_t done, int64_t total) { return Continue(what, done, total); };
     if (!FOptions.Convert.empty()) {
         const std::string target = base + "." + FOptions.Convert;
         findings.Converted = "";
         if (source) {
             request.Format = FOptions.Convert;
             TDecodeOutcome outcome;
-            const bool wrote = Write(target, [&](bool replace) { outcome = ConvertToFile(FWorkers, request, target, replace); });
+            const bool wrote = Write(
+                target, [&](bool replace) { outcome = ConvertToFile(FWorkers, request, target, replace); },
+                findings.Errors);
             if (outcome.Stopped) throw TCarveStopped(StopSignal());
             const bool playable = wrote && outcome.Check.Verdict == TDecodeVerdict::Playable;
             if (playable) findings.Converted = target;
@@ -121,11 +134,10 @@ TDecodeFindings TVideoDecoding::Decode(const TVideo& video)
             request.Kind = TJobKind::Png;
             const TDecodeOutcome outcome = Run(request);
             if (outcome.Check.Verdict == TDecodeVerdict::Playable &&
-                Write(png, [&](bool replace) { WriteOutputFile(outcome.Png, png, replace); }))
+                Write(png, [&](bool replace) { WriteOutputFile(outcome.Png, png, replace); }, findings.Errors))
                 findings.Thumbnail = png;
         }
         if (findings.Thumbnail->empty()) RemoveStale(png);
     }
-    FDone[video.Number] = findings;
     return findings;
 }

@@ -101,17 +101,8 @@ struct TRunningCli {
         ::waitpid(Pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     }
-    // Its decoding worker, once it has started one; -1 after 20 s without.
-    pid_t Worker() const
-    {
-        const std::string children = "/proc/" + std::to_string(Pid) + "/task/" + std::to_string(Pid) + "/children";
-        for (int i = 0; i < 2000; ++i) {
-            const std::string pids = ReadText(children);
-            if (!pids.empty()) return (pid_t)std::stol(pids);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
+    // Its decoding worker, once it has started one.
+    pid_t Worker() const { return AwaitChildProcess(Pid); }
 };
 
 QJsonArray JsonOf(const std::string& path) { return QJsonDocument::fromJson(QByteArray::fromStdString(ReadText(path))).array(); }
