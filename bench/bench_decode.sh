@@ -96,12 +96,13 @@ printf -- "--convert mp4:  %.2f x ffmpeg -c:v libx264 ${x264[*]} (%.3f s against
     "$(ratio 3 4)" "$(column 3)" "$(column 4)"
 printf -- "--thumbnails:   %.1f ms a video (the call with them less the call without, the worker's start included)\n" \
     "$(awk -v n="$videos" '{ printf "%.4f\n", ($6 - $5) * 1000 / n }' "$work/rounds" | median)"
-read -r first reused < <("$thumbnail" "$rounds" "$work/out/thumbnail.png" "${tracks[@]}")
-printf -- "a thumbnail:    %.1f ms a video by a reused worker (the first, with the worker's start, %.1f ms)\n" "$reused" "$first"
-# Program, then worker, in MiB.
-peak() { sort -n -k"$2" "$work/peaks-$1" | tail -1 | awk -v c="$2" '{ print $c / 1024 }'; }
-printf -- "peak memory:    the program %.1f / %.1f / %.1f MiB, its worker %.1f / %.1f / %.1f MiB (--verify / writing with --thumbnails / --convert mp4)\n" \
-    "$(peak verify 1)" "$(peak write 1)" "$(peak convert 1)" "$(peak verify 2)" "$(peak write 2)" "$(peak convert 2)"
+read -r first reused cpu < <("$thumbnail" "$((rounds * 5))" "$work/out/thumbnail.png" "${tracks[@]}")
+printf -- "a thumbnail:    %.1f ms of CPU a video, program and reused worker, its start shared (on the clock %.1f ms; the first, with the start, %.1f ms)\n" \
+    "$cpu" "$reused" "$first"
+# The worker's, in MiB (the program's own is far less; its time counts its reaped worker's too).
+peak() { sort -n -k2 "$work/peaks-$1" | tail -1 | awk '{ print $2 / 1024 }'; }
+printf -- "peak memory:    the worker %.1f MiB --verify, %.1f MiB writing with --thumbnails, %.1f MiB --convert mp4\n" \
+    "$(peak verify)" "$(peak write)" "$(peak convert)"
 mib() { awk '{ printf "%.1f", $1 / 1024 }' "$work/peak-both"; }
 worker() { awk '{ printf "%.1f", $2 / 1024 }' "$work/peak-both"; }
 seconds ffmpeg -nostdin -y -v error -i "${tracks[0]}" -c:v libx264 "${x264[@]}" -pix_fmt yuv420p "$work/ref/out.mp4" >/dev/null
