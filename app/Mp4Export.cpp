@@ -1,9 +1,9 @@
 #include "Mp4Export.h"
 
 #include "Application.h"
+#include "CarveError.h"
 #include "CheckText.h"
-#include "Conversion.h"
-#include "DecodeError.h"
+#include "OutputFile.h"
 #include "Source.h"
 
 #include <QFile>
@@ -56,19 +56,23 @@ void TMp4Export::Convert(const std::string& trackFile, const std::string& target
     std::string error;
     try {
         const TSource source(trackFile);
-        const TDecodeCheck check =
-            ConvertVideo(TVideoBytes{source, 0, source.Size()}, "mp4", target, [this](int64_t done, int64_t total) {
-                FDone = done;
-                FTotal = total;
-                return !FStop;
-            });
+        TDecodeRequest request;
+        request.Reader = &source;
+        request.Length = source.Size();
+        request.Format = "mp4";
+        request.Continue = [this](int64_t done, int64_t total) {
+            FDone = done;
+            FTotal = total;
+            return !FStop;
+        };
+        // The user chose to replace a file there: it goes only for a complete one.
+        const TDecodeOutcome outcome = ConvertToFile(FWorkers, request, target, true);
+        const TDecodeCheck& check = outcome.Check;
         // A picture too large to convert is no verdict on the video.
-        if (check.Verdict == TDecodeVerdict::TooLarge) error = check.Error;
+        if (outcome.Stopped) {
+        } else if (check.Verdict == TDecodeVerdict::TooLarge) error = check.Error;
         else if (check.Verdict != TDecodeVerdict::Playable) error = CheckText(check);
-    } catch (const TDecodeStopped&) {
-    } catch (const std::bad_alloc&) {
-        error = "zu wenig Speicher";
-    } catch (const std::exception& e) {
+    } catch (const TCarveError& e) {
         error = e.what();
     }
     QMetaObject::invokeMethod(this, [this, error] { Done(error); }, Qt::QueuedConnection);

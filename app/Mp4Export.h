@@ -2,7 +2,10 @@
 // "Als MP4 speichern…": a Track file converted for any player on a thread of
 // its own, while a small dialog shows how far it has come and offers
 // Abbrechen. The window stays usable meanwhile; closing it stops the
-// conversion, and a stopped or failed one leaves no file behind.
+// conversion, and a stopped or failed one leaves no file behind and a file
+// the user chose to replace as it was.
+#include "DecoderPool.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -40,6 +43,7 @@ private:
     QWidget* FWindow;
     QProgressDialog* FDialog = nullptr;
     QTimer FPoll; // the dialog follows the worker's progress a few times a second
+    TDecoderPool FWorkers; // kept for the next conversion
     std::thread FWorker;
     std::atomic<bool> FStop{false};
     std::atomic<int64_t> FDone{0}, FTotal{0}; // frames

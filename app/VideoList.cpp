@@ -4,7 +4,7 @@
 #include "CheckText.h"
 #include "DetachedStart.h"
 #include "FactText.h"
-#include "Source.h"
+#include "WrittenTrack.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -117,8 +117,7 @@ void TVideoList::Add(const TVideo& video)
     item->setToolTip(FactVerdict, texts[FactVerdict]);
     if (!video.Track.empty()) {
         item->setIcon(FactNumber, NoPictureYet());
-        const std::string track = video.Track;
-        FProof.Add({(int)FVideos.size(), [track] { return std::make_shared<TSource>(track); }, 0, -1, PictureBox, true});
+        FProof.Add({(int)FVideos.size(), OpenWrittenTrack(video.Track, video.Length), 0, -1, PictureBox, true});
     }
     FVideos.push_back(video);
     FPending.push_back(item);
@@ -207,9 +206,7 @@ void TVideoList::PlayTrack()
     const TVideo* video = Current();
     if (!video || video->Track.empty()) return;
     if (::access(video->Track.c_str(), F_OK) != 0) {
-        Application().MessageBox("Die Track-Datei gibt es nicht mehr (seit dem Lauf gelöscht oder verschoben): " +
-                                     video->Track,
-                                 Application().Title, MB_OK | MB_ICONSTOP);
+        Application().MessageBox(TrackGoneText(video->Track), Application().Title, MB_OK | MB_ICONSTOP);
         return;
     }
     OpenOnDesktop(video->Track);

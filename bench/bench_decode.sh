@@ -9,16 +9,17 @@
 #     decode/Conversion.cpp (veryfast, CRF 23, no look-ahead, no B-frames,
 #     one thread; AAC on both sides), one call of each per Track file;
 #  3. a thumbnail: a call writing the Track files with --thumbnails less the
-#     same call without, per video (the module's loading included), and
-#     inside a program that links decode/ (bench_thumbnail), of the clock and
-#     of CPU time;
-#  4. peak memory of every reeltrawl-cli call above, of --convert mp4 on a
-#     Bink and a Smacker video of 1280 × 720, and of --verify on hostile
-#     headers (a million frames; the largest picture, 7680 × 4800, which is
-#     too large to decode), beside FFmpeg's on the same files, and of
-#     --convert mp4 on hostile sound (16 M samples a frame at 22050 Hz and at
-#     1 Hz, 20,000 bytes a frame at 1 Hz) and a frame rate of 25 / 2^31, with
-#     its verdict.
+#     same call without, per video (the worker's start included), and by a
+#     reused worker as the window and the viewer make them (bench_thumbnail:
+#     the first one, the worker's start included, and the median);
+#  4. peak memory of the program and of its decoding worker (each process
+#     apart; the worker through decoder_peak.sh) in every reeltrawl-cli call
+#     above, of --convert mp4 on a Bink and a Smacker video of 1280 × 720, and
+#     of --verify on hostile headers (a million frames; the largest picture,
+#     7680 × 4800, which is too large to decode), beside FFmpeg's on the same
+#     files, and of --convert mp4 on hostile sound (16 M samples a frame at
+#     22050 Hz and at 1 Hz, 20,000 bytes a frame at 1 Hz) and a frame rate of
+#     25 / 2^31, with its verdict.
 #
 #   bench/bench_decode.sh [COUNT=3] [ROUNDS=5]
 #
@@ -26,7 +27,7 @@
 # ratios counts, so the machine's other load weighs little. BUILD names the
 # build folder (default: build); BENCH_DIR the work folder (default:
 # BUILD/bench-decode). Targets: --verify at most 1.2 x, --convert mp4 at most
-# 1.2 x, a thumbnail under 30 ms, memory under 64 MiB.
+# 1.2 x, a thumbnail under 30 ms, the worker's memory within its budget.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -34,6 +35,7 @@ count=${1:-3}
 rounds=${2:-5}
 work=${BENCH_DIR:-$build/bench-decode}
 cli=$(realpath "$build/cli/reeltrawl-cli")
+export DECODER=$(realpath "$build/cli/reeltrawl-decoder") REELTRAWL_DECODER=$PWD/bench/decoder_peak.sh
 # As decode/Conversion.cpp gives them to libx264.
 x264=(-preset veryfast -crf 23 -x264-params rc-lookahead=0:bframes=0:threads=1)
 gen=$build/bench/gen_movies
@@ -53,18 +55,21 @@ cat "${tracks[@]}" >/dev/null
 : >"$work/peaks-verify"
 : >"$work/peaks-convert"
 : >"$work/peaks-write"
-seconds() { # runs the command, prints its seconds; its peak memory (KiB) goes to $work/peak
+export DECODER_PEAKS=$work/worker-peaks
+seconds() { # runs the command, prints its seconds; the peak memory (KiB) of the program and of its workers goes to $work/peak
     local start end
+    : >"$DECODER_PEAKS"
     start=$(date +%s.%N)
     /usr/bin/time -o "$work/peak" -f '%M' "$@" >/dev/null 2>&1
     end=$(date +%s.%N)
+    { tail -1 "$work/peak"; sort -n "$DECODER_PEAKS" | tail -1; } | paste -sd' ' >"$work/peak-both"
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
 }
 ours() { # like seconds; the peak goes to $work/peaks-$1
     local kind=$1
     shift
     seconds "$@"
-    tail -1 "$work/peak" >>"$work/peaks-$kind"
+    cat "$work/peak-both" >>"$work/peaks-$kind"
 }
 sum() { awk '{ s += $1 } END { printf "%.4f\n", s }'; }
 
@@ -91,27 +96,30 @@ printf -- "--verify:       %.2f x ffmpeg -f null (%.3f s against %.3f s for all 
     "$(ratio 1 2)" "$(column 1)" "$(column 2)"
 printf -- "--convert mp4:  %.2f x ffmpeg -c:v libx264 ${x264[*]} (%.3f s against %.3f s)\n" \
     "$(ratio 3 4)" "$(column 3)" "$(column 4)"
-printf -- "--thumbnails:   %.1f ms a video (the call with them less the call without, module loading included)\n" \
+printf -- "--thumbnails:   %.1f ms a video (the call with them less the call without, the worker's start included)\n" \
     "$(awk -v n="$videos" '{ printf "%.4f\n", ($6 - $5) * 1000 / n }' "$work/rounds" | median)"
-read -r wall cpu < <("$thumbnail" "$rounds" "$work/out/thumbnail.png" "${tracks[@]}")
-printf -- "a thumbnail:    %.1f ms a video in a program that links decode/ (CPU time %.1f ms)\n" "$wall" "$cpu"
-peak() { sort -n "$work/peaks-$1" | tail -1 | awk '{ print $1 / 1024 }'; }
-printf -- "peak memory:    %.1f MiB --verify, %.1f MiB writing with --thumbnails, %.1f MiB --convert mp4\n" \
+read -r first reused cpu < <("$thumbnail" "$((rounds * 5))" "$work/out/thumbnail.png" "${tracks[@]}")
+printf -- "a thumbnail:    %.1f ms of CPU a video, program and reused worker, its start shared (on the clock %.1f ms; the first, with the start, %.1f ms)\n" \
+    "$cpu" "$reused" "$first"
+# The worker's, in MiB (the program's own is far less; its time counts its reaped worker's too).
+peak() { sort -n -k2 "$work/peaks-$1" | tail -1 | awk '{ print $2 / 1024 }'; }
+printf -- "peak memory:    the worker %.1f MiB --verify, %.1f MiB writing with --thumbnails, %.1f MiB --convert mp4\n" \
     "$(peak verify)" "$(peak write)" "$(peak convert)"
-mib() { awk -v k="$(tail -1 "$work/peak")" 'BEGIN { print k / 1024 }'; }
+mib() { awk '{ printf "%.1f", $1 / 1024 }' "$work/peak-both"; }
+worker() { awk '{ printf "%.1f", $2 / 1024 }' "$work/peak-both"; }
 seconds ffmpeg -nostdin -y -v error -i "${tracks[0]}" -c:v libx264 "${x264[@]}" -pix_fmt yuv420p "$work/ref/out.mp4" >/dev/null
 printf -- "                ffmpeg converting %s: %.1f MiB\n" "${tracks[0]##*/}" "$(mib)"
 for h in "$work"/hd/*; do
     seconds "$cli" --exact --overwrite --output-dir "$work/out" --convert mp4 "$h" >/dev/null
-    mine=$(mib)
+    mine=$(worker)
     seconds ffmpeg -nostdin -y -v error -i "$h" -c:v libx264 "${x264[@]}" -pix_fmt yuv420p "$work/ref/out.mp4" >/dev/null
-    printf "%-15s %.1f MiB for --convert mp4 at 1280 x 720, ffmpeg %.1f MiB\n" "${h##*/}:" "$mine" "$(mib)"
+    printf "%-15s worker %s MiB for --convert mp4 at 1280 x 720, ffmpeg %s MiB\n" "${h##*/}:" "$mine" "$(mib)"
 done
 for h in many.bik large.smk large.bik; do
     seconds "$cli" --exact --list --verify "$work/hostile/$h" >/dev/null
-    mine=$(mib)
+    mine=$(worker)
     seconds ffmpeg -nostdin -v error -i "$work/hostile/$h" -f null - >/dev/null || true
-    printf "%-15s %.1f MiB for --verify, ffmpeg %.1f MiB\n" "$h:" "$mine" "$(mib)"
+    printf "%-15s worker %s MiB for --verify, ffmpeg %s MiB\n" "$h:" "$mine" "$(mib)"
 done
 for h in flood.smk flood-1hz.smk raw-1hz.smk glacial.bik; do
     start=$(date +%s.%N)

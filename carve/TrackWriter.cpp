@@ -93,7 +93,7 @@ void TTrackWriter::Close()
     if (::close(fd) != 0) throw TTrackFailure{"geschrieben", errno};
 }
 
-void TTrackWriter::Commit(const std::string& path)
+void TTrackWriter::Commit(const std::string& path, bool replace)
 {
     if (FTempPath.empty()) {
         const int err = Link(path);
@@ -106,12 +106,19 @@ void TTrackWriter::Commit(const std::string& path)
             }
             return;
         }
-        if (err != EEXIST) throw TTrackFailure{"erstellt", err};
+        if (err != EEXIST || !replace) throw TTrackFailure{"erstellt", err};
         // A file is there already (--overwrite): replaced in one step by a
         // rename from a hidden name, taken for that moment only.
         FTempPath = FreshName(FFolder, [this](const std::string& hidden) { return Link(hidden); });
     }
     Close();
+    if (!replace) {
+        // A link, unlike a rename, never takes the place of a file.
+        if (::link(FTempPath.c_str(), path.c_str()) != 0) throw TTrackFailure{"erstellt", errno};
+        ::unlink(FTempPath.c_str());
+        FTempPath.clear();
+        return;
+    }
     if (::rename(FTempPath.c_str(), path.c_str()) != 0) throw TTrackFailure{"erstellt", errno};
     FTempPath.clear();
 }

@@ -31,8 +31,13 @@ public:
     void Write(const uint8_t* data, size_t count);
     // head, then data, in one write.
     void Write(const uint8_t* head, size_t headCount, const uint8_t* data, size_t count);
-    // Gives the complete file the Track file's name path and closes it.
-    void Commit(const std::string& path);
+    // Gives the complete file the Track file's name path and closes it; a
+    // file already at path is replaced only when replace says so (else
+    // TTrackFailure with EEXIST).
+    void Commit(const std::string& path, bool replace = true);
+    // The file's descriptor, for writes at offsets of its own (a converted
+    // video's index is written last and its sizes patched at its start).
+    int Fd() const { return FFd; }
 
     // Whether name is a hidden file this writer makes, and of which process.
     static bool IsTemporaryName(const char* name, long& pid);

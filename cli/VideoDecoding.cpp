@@ -1,82 +1,143 @@
 #include "VideoDecoding.h"
 
 #include "CarveError.h"
-#include "DecodeLoader.h"
+#include "OutputFile.h"
+#include "Source.h"
 #include "StopSignals.h"
 
-namespace {
-// The result's verdict as the library gives it.
-TDecodeCheck ToCheck(const TDecodeResult& result)
-{
-    TDecodeCheck check;
-    check.Verdict = (TDecodeVerdict)result.Verdict;
-    check.DecodedFrames = result.DecodedFrames;
-    check.Frames = result.Frames;
-    check.Error = result.Error;
-    return check;
-}
+#include <sys/stat.h>
+#include <unistd.h>
 
+namespace {
 // "out/Track001.bik" without its extension.
 std::string WithoutExtension(const std::string& path)
 {
     const size_t dot = path.find_last_of('.');
     return dot == std::string::npos || dot < path.find_last_of('/') + 1 ? path : path.substr(0, dot);
 }
+
+TDecodeCheck Unjudged(const std::string& why)
+{
+    TDecodeCheck check;
+    check.Verdict = TDecodeVerdict::Unjudged;
+    check.Error = why;
+    return check;
+}
 } // namespace
 
-TVideoDecoding::TVideoDecoding(const TOptions& options, TProgress progress)
-    : FOptions(options), FModule(LoadDecodeModule()), FProgress(std::move(progress))
+TVideoDecoding::TVideoDecoding(const TOptions& options, const std::vector<std::string>& inputs, int threads)
+    : FOptions(options), FWorkers(threads)
 {
+    for (const std::string& input : inputs) FInputs.Add(input);
 }
 
-int TVideoDecoding::Progress(void* context, int64_t done, int64_t total)
+bool TVideoDecoding::Continue(const std::string& what, int64_t done, int64_t total)
 {
-    const auto& self = *static_cast<const TVideoDecoding*>(context);
+    if (total > 0) {
+        const std::lock_guard<std::mutex> lock(FLock);
+        FWhat = what;
+        FDone = done;
+        FTotal = total;
+    }
+    return StopSignal() == 0;
+}
+
+bool TVideoDecoding::Progress(std::string& what, int64_t& done, int64_t& total) const
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    if (FTotal == 0) return false;
     // A bar alone would stand still for long over a million frames.
-    self.FProgress(self.FWhat + ", Frame " + std::to_string(done) + " von " + std::to_string(total), done, total);
-    return StopSignal();
+    what = FWhat + ", Frame " + std::to_string(FDone) + " von " + std::to_string(FTotal);
+    done = FDone;
+    total = FTotal;
+    return true;
 }
 
-void TVideoDecoding::Finished(int status, const char* error) const
+TDecodeOutcome TVideoDecoding::Run(const TDecodeRequest& request)
 {
-    if (status == DecodeStopped) throw TCarveStopped(StopSignal());
-    if (status == DecodeFailed) throw TCarveError(error);
+    TDecodeOutcome outcome = FWorkers.Run(request);
+    if (outcome.Stopped) throw TCarveStopped(StopSignal());
+    return outcome;
+}
+
+bool TVideoDecoding::Write(const std::string& target, const std::function<void(bool replace)>& write,
+                           std::vector<std::string>& errors) const
+{
+    try {
+        if (const std::string input = FInputs.Match(target); !input.empty())
+            throw TCarveError("Die Datei " + target + " ist die gewählte Datei " + input + ": nicht überschrieben");
+        write(FOptions.Overwrite);
+        return true;
+    } catch (const TCarveError& e) {
+        errors.push_back(e.what());
+        return false;
+    }
+}
+
+void TVideoDecoding::RemoveStale(const std::string& target) const
+{
+    struct stat file;
+    // Never an input, nor a folder; a link goes, not what it points to.
+    if (!FOptions.Overwrite || ::lstat(target.c_str(), &file) != 0 || S_ISDIR(file.st_mode) ||
+        !FInputs.Match(target).empty())
+        return;
+    ::unlink(target.c_str());
 }
 
 TDecodeFindings TVideoDecoding::Decode(const TVideo& video)
 {
-    // A video whose bytes came before shares the first one's findings; a
-    // skipped candidate is no video.
-    if (const auto earlier = FDone.find(video.DuplicateOf); earlier != FDone.end()) return earlier->second;
-    if (video.Number == 0) return {};
     // A Track file written is decoded as written; a listed video in its container.
     const bool written = !video.Track.empty();
-    const std::string path = written ? video.Track : video.File;
-    const int64_t offset = written ? 0 : video.Offset;
+    const std::string what =
+        written ? video.Track.substr(video.Track.find_last_of('/') + 1) : "Video " + std::to_string(video.Number);
     const std::string base = WithoutExtension(video.Track);
-    FWhat = (written ? video.Track.substr(video.Track.find_last_of('/') + 1) : "Video " + std::to_string(video.Number));
     TDecodeFindings findings;
-    TDecodeResult result;
+    std::unique_ptr<TSource> source;
+    std::string unreadable;
+    try {
+        source = std::make_unique<TSource>(written ? video.Track : video.File);
+    } catch (const TCarveError& e) {
+        unreadable = e.what();
+    }
+    TDecodeRequest request;
+    request.Reader = source.get();
+    request.Offset = written ? 0 : video.Offset;
+    request.Length = video.Length;
+    request.Continue = [this, what](int64_t done, int64_t total) { return Continue(what, done, total); };
     if (!FOptions.Convert.empty()) {
-        // Converting decodes every frame: its verdict is the check's.
         const std::string target = base + "." + FOptions.Convert;
-        Finished(FModule.Convert(path.c_str(), offset, video.Length, FOptions.Convert.c_str(), target.c_str(), Progress,
-                                 this, &result),
-                 result.Error);
-        const bool playable = result.Verdict == (int)TDecodeVerdict::Playable;
-        findings.Converted = playable ? target : "";
-        // A video too large to convert, or not converted, is still checked.
-        if (FOptions.Verify && JudgesVideo(ToCheck(result))) findings.Check = ToCheck(result);
+        findings.Converted = "";
+        if (source) {
+            request.Format = FOptions.Convert;
+            TDecodeOutcome outcome;
+            const bool wrote = Write(
+                target, [&](bool replace) { outcome = ConvertToFile(FWorkers, request, target, replace); },
+                findings.Errors);
+            if (outcome.Stopped) throw TCarveStopped(StopSignal());
+            const bool playable = wrote && outcome.Check.Verdict == TDecodeVerdict::Playable;
+            if (playable) findings.Converted = target;
+            // Converting decodes every frame: its verdict is the check's. A
+            // video not converted (too large, sound too long) is checked on its own.
+            if (FOptions.Verify && wrote && JudgesVideo(outcome.Check))
+                findings.Check = outcome.Check;
+        }
+        if (findings.Converted->empty()) RemoveStale(target);
     }
     if (FOptions.Verify && !findings.Check) {
-        Finished(FModule.Check(path.c_str(), offset, video.Length, Progress, this, &result), result.Error);
-        findings.Check = ToCheck(result);
+        request.Kind = TJobKind::Check;
+        findings.Check = source ? Run(request).Check : Unjudged(unreadable);
     }
     if (FOptions.Thumbnails) {
         const std::string png = base + ".png";
-        Finished(FModule.Thumbnail(path.c_str(), offset, video.Length, png.c_str(), &result), result.Error);
-        findings.Thumbnail = result.Verdict == (int)TDecodeVerdict::Playable ? png : "";
+        findings.Thumbnail = "";
+        if (source) {
+            request.Kind = TJobKind::Png;
+            const TDecodeOutcome outcome = Run(request);
+            if (outcome.Check.Verdict == TDecodeVerdict::Playable &&
+                Write(png, [&](bool replace) { WriteOutputFile(outcome.Png, png, replace); }, findings.Errors))
+                findings.Thumbnail = png;
+        }
+        if (findings.Thumbnail->empty()) RemoveStale(png);
     }
-    FDone[video.Number] = findings;
     return findings;
 }

@@ -15,12 +15,18 @@
 #include "Video.h"
 #include "VideoDecoding.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -73,18 +79,32 @@ public:
         FCallDone = done;
         FCallTotal = total;
     }
-    // Loads the decoding module for the options that need it; throws
-    // TCarveError when it cannot.
-    void StartDecoding()
+    // Sets up decoding for the options that need it, over the call's inputs,
+    // on as many threads as the search may use.
+    void StartDecoding(const std::vector<std::string>& inputs)
     {
-        FDecoding = std::make_unique<TVideoDecoding>(
-            FOptions, [this](const std::string& what, int64_t done, int64_t total) { FProgress.Show(what, done, total); });
+        FDecodeThreads = FOptions.Threads > 0 ? FOptions.Threads : std::max(1u, std::thread::hardware_concurrency());
+        FDecoding = std::make_unique<TVideoDecoding>(FOptions, inputs, FDecodeThreads);
+    }
+    // Whether a picture or converted video could not be written.
+    bool DecodingFailed() const { return FDecodingFailed; }
+    // Waits for the videos still being decoded and reports them, in order.
+    // Throws TCarveStopped when a signal asks to stop.
+    void ReportDecoded()
+    {
+        while (!FDecoded.empty()) ReportFirstDecoded();
     }
     // Videos written, or listed when nothing is written.
     int Videos() const { return FVideoCount; }
 
     void Status(const std::string& text) override
     {
+        // After the videos before it, as when they were decoded one by one;
+        // a stop is heard at the engine's next step.
+        try {
+            ReportDecoded();
+        } catch (const TCarveStopped&) {
+        }
         // Like a status line: a text shown again is no new line.
         if (text == FLastStatus) return;
         FLastStatus = text;
@@ -110,7 +130,46 @@ public:
     {
         FProgress.Clear();
         if (video.Number > 0) ++FVideoCount;
-        const TDecodeFindings findings = FDecoding ? FDecoding->Decode(video) : TDecodeFindings();
+        if (!FDecoding) return Report(video, {});
+        // Decoded meanwhile on a thread of its own, reported in order.
+        while (FDecoded.size() >= (size_t)FDecodeThreads) ReportFirstDecoded();
+        const bool decodes = video.Number > 0 && video.DuplicateOf == 0;
+        FDecoded.push_back({video, decodes ? std::async(std::launch::async, [this, video] { return FDecoding->Decode(video); })
+                                           : std::future<TDecodeFindings>()});
+        while (!FDecoded.empty() && (!FDecoded.front().Findings.valid() ||
+                                     FDecoded.front().Findings.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+            ReportFirstDecoded();
+    }
+
+    // The first video still to be reported, once decoded, with what its
+    // progress shows meanwhile.
+    void ReportFirstDecoded()
+    {
+        TDecodeVideo& first = FDecoded.front();
+        TDecodeFindings findings;
+        if (first.Findings.valid()) {
+            while (first.Findings.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+                CheckStop();
+                std::string what;
+                int64_t done, total;
+                if (FDecoding->Progress(what, done, total)) FProgress.Show(what, done, total);
+            }
+            findings = first.Findings.get();
+            FFindingsOf[first.Video.Number] = findings;
+        } else if (const auto earlier = FFindingsOf.find(first.Video.DuplicateOf); earlier != FFindingsOf.end()) {
+            // A video whose bytes came before shares the first one's findings.
+            findings = earlier->second;
+            findings.Errors.clear();
+        }
+        const TVideo video = first.Video;
+        FDecoded.pop_front();
+        for (const std::string& error : findings.Errors) Error(error);
+        FDecodingFailed = FDecodingFailed || !findings.Errors.empty();
+        Report(video, findings);
+    }
+
+    void Report(const TVideo& video, const TDecodeFindings& findings)
+    {
         FProgress.Clear();
         if (FOptions.Json) {
             FVideos.push_back(video);
@@ -159,6 +218,12 @@ public:
     // stdout has gone, the program ends here as SIGPIPE would, silently.
     bool Finish()
     {
+        try {
+            ReportDecoded();
+        } catch (...) {
+            // Stopped, or no worker starts: what is left is not reported.
+            FDecoded.clear();
+        }
         FProgress.Clear();
         if (FOptions.Json) Print(JsonDocument(FVideos, FOptions.Hash, FOptions.Unique, FFindings));
         if (StopSignal() == SIGPIPE || OutputLeftInPipe()) std::exit(128 + SIGPIPE);
@@ -190,6 +255,16 @@ private:
     std::vector<TVideo> FVideos;
     std::unique_ptr<TVideoDecoding> FDecoding; // with the options that decode
     std::vector<TDecodeFindings> FFindings;    // for FVideos, when decoding
+    // Videos found and not yet reported, each decoding on a thread of its own
+    // (none for a skipped candidate or a video whose bytes came before).
+    struct TDecodeVideo {
+        TVideo Video;
+        std::future<TDecodeFindings> Findings;
+    };
+    std::deque<TDecodeVideo> FDecoded;
+    std::map<int, TDecodeFindings> FFindingsOf; // by Track number
+    int FDecodeThreads = 1;
+    bool FDecodingFailed = false;
 };
 } // namespace
 
@@ -203,7 +278,6 @@ int main(int argc, char** argv)
     const bool writing = !options.List;
     bool failed = false;
     try {
-        if (options.Decodes()) listener.StartDecoding();
         // Held for the whole call, so that two calls never mix their Track files.
         std::unique_ptr<TOutputLock> lock;
         if (writing)
@@ -218,6 +292,7 @@ int main(int argc, char** argv)
         for (const TUnreadable& u : files.Unreadable)
             listener.Error("Datei kann nicht geladen werden: " + u.Path + " (" + u.Reason + ")");
         failed = !files.Unreadable.empty();
+        if (options.Decodes()) listener.StartDecoding(files.Paths);
 
         TExtractOptions engine;
         engine.Exact = options.Exact;
@@ -247,6 +322,7 @@ int main(int argc, char** argv)
             }
             ++(readable ? read : unreadable);
         }
+        listener.ReportDecoded();
         if (options.Recursive)
             listener.Summary(Count(read, "Datei", "Dateien") + " gelesen, " + Count(listener.Videos(), "Video", "Videos") +
                              (writing ? " geschrieben, " : " gefunden, ") +
@@ -259,5 +335,5 @@ int main(int argc, char** argv)
         listener.Finish();
         return ExitError;
     }
-    return listener.Finish() && !failed ? ExitOk : ExitError;
+    return listener.Finish() && !failed && !listener.DecodingFailed() ? ExitOk : ExitError;
 }

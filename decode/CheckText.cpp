@@ -13,7 +13,8 @@ std::string CheckText(const TDecodeCheck& check)
         return "beschädigt ab Frame " + std::to_string(check.DecodedFrames + 1) + " von " +
                std::to_string(check.Frames) + ": " + check.Error;
     case TDecodeVerdict::NoDecoder: break;
-    case TDecodeVerdict::TooLarge: return "nicht geprüft: " + check.Error;
+    case TDecodeVerdict::TooLarge:
+    case TDecodeVerdict::Unjudged: return "nicht geprüft: " + check.Error;
     case TDecodeVerdict::NotConverted: return "nicht umgewandelt: " + check.Error;
     }
     return check.Error;

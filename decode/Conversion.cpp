@@ -1,6 +1,5 @@
 #include "Conversion.h"
 
-#include "CarveError.h"
 #include "MediaDecoder.h"
 #include "PictureScaler.h"
 
@@ -10,7 +9,6 @@ extern "C" {
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -117,16 +115,16 @@ public:
 class TConverter {
 public:
     // keepGoing is told of progress during long work on one frame.
-    TConverter(const TMediaDecoder& decoder, const TTargetFormat& format, const std::string& path,
+    TConverter(const TMediaDecoder& decoder, const TTargetFormat& format, AVIOContext* output,
                std::function<void()> keepGoing)
-        : FPath(path), FKeepGoing(std::move(keepGoing)), FPicture(NewFrame()), FConverted(NewFrame()),
-          FSamples(NewFrame()), FPacket(NewPacket())
+        : FKeepGoing(std::move(keepGoing)), FPicture(NewFrame()), FConverted(NewFrame()), FSamples(NewFrame()),
+          FPacket(NewPacket())
     {
         if (avformat_alloc_output_context2(&FOut, nullptr, format.Muxer, nullptr) < 0) throw std::bad_alloc();
         OpenPicture(decoder, format);
         if (decoder.Sound() && format.SoundEncoder) OpenSound(*decoder.Sound(), format);
-        Check(avio_open(&FOut->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE));
-        FOpened = true;
+        FOut->pb = output;
+        FOut->flags |= AVFMT_FLAG_CUSTOM_IO;
         Check(avformat_write_header(FOut, nullptr));
     }
 
@@ -135,9 +133,7 @@ public:
         FPictureCodec.reset();
         FSoundCodec.reset();
         av_audio_fifo_free(FFifo);
-        if (FOut) avio_closep(&FOut->pb);
         avformat_free_context(FOut);
-        if (FOpened && !FComplete) ::unlink(FPath.c_str());
     }
 
     bool Picture(const AVFrame& frame)
@@ -190,8 +186,8 @@ public:
         }
         Encode(FPictureCodec.get(), FPictureStream, nullptr);
         Check(av_write_trailer(FOut));
-        Check(avio_closep(&FOut->pb));
-        FComplete = true;
+        avio_flush(FOut->pb);
+        Check(FOut->pb->error);
     }
 
 private:
@@ -313,17 +309,13 @@ private:
     {
         if (code >= 0) return;
         if (code == AVERROR(ENOMEM)) throw std::bad_alloc();
-        // Failures of the file come as errno values; FFmpeg's own, and an
-        // invalid argument, are the encoders' and the muxer's refusals.
-        if (code > -4096 && code != AVERROR_EOF && code != AVERROR(EINVAL))
-            throw TDecodeError("Datei kann nicht geschrieben werden: " + FPath + " (" + SystemErrorText(-code) + ")");
+        // The output is the caller's, which reports its own write failures:
+        // what fails here is the encoders' and the muxer's refusal.
         throw TNotConvertible("vom Encoder nicht angenommen");
     }
 
-    std::string FPath;
     std::function<void()> FKeepGoing;
     AVFormatContext* FOut = nullptr;
-    bool FOpened = false, FComplete = false;
     TCodecPtr FPictureCodec, FSoundCodec;
     AVStream* FPictureStream = nullptr;
     AVStream* FSoundStream = nullptr;
@@ -342,7 +334,7 @@ private:
 
 bool IsConvertFormat(const std::string& name) { return FindFormat(name) != nullptr; }
 
-TDecodeCheck ConvertVideo(const TVideoBytes& video, const std::string& format, const std::string& path,
+TDecodeCheck ConvertVideo(const TVideoBytes& video, const std::string& format, AVIOContext* output,
                           const TDecodeProgress& progress)
 {
     const TTargetFormat* target = FindFormat(format);
@@ -356,7 +348,7 @@ TDecodeCheck ConvertVideo(const TVideoBytes& video, const std::string& format, c
     std::string refusal = RateRefusal(decoder);
     if (refusal.empty()) {
         try {
-            TConverter converter(decoder, *target, path, [&] { decoder.ReportProgress(progress); });
+            TConverter converter(decoder, *target, output, [&] { decoder.ReportProgress(progress); });
             check = decoder.Run([&](const AVFrame& f) { return converter.Picture(f); },
                                 [&](const AVFrame& f) { return converter.Sound(f); }, progress);
             refusal = converter.Refusal();

@@ -10,6 +10,7 @@ enum class TDecodeVerdict {
     NoDecoder,    // a format FFmpeg has no decoder for (Bink 2)
     TooLarge,     // not decoded: its picture or its frames' index would take more memory than the budget
     NotConverted, // decodes, but is not converted: its sound or frame rate is beyond what the target takes
+    Unjudged,     // decoding came to no verdict: its worker crashed, hung or broke off, or the bytes were unreadable
 };
 
 struct TDecodeCheck {

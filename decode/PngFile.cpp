@@ -1,12 +1,7 @@
 #include "PngFile.h"
 
-#include "CarveError.h"
 #include "DecodeError.h"
 #include "FFmpegPointers.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 // The encoded picture, one PNG file's bytes.
@@ -39,19 +34,8 @@ TPacketPtr EncodePng(const TRgbImage& image)
 }
 } // namespace
 
-void WritePng(const TRgbImage& image, const std::string& path)
+std::vector<uint8_t> PngBytes(const TRgbImage& image)
 {
     const TPacketPtr packet = EncodePng(image);
-    int error = 0;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = errno;
-    } else {
-        errno = 0;
-        if (std::fwrite(packet->data, 1, packet->size, file) != (size_t)packet->size) error = errno ? errno : EIO;
-        if (std::fclose(file) != 0 && error == 0) error = errno;
-        if (error != 0) ::unlink(path.c_str());
-    }
-    if (error != 0)
-        throw TDecodeError("Bild kann nicht geschrieben werden: " + path + " (" + SystemErrorText(error) + ")");
+    return std::vector<uint8_t>(packet->data, packet->data + packet->size);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// A picture saved as PNG, through FFmpeg's encoder.
+// A picture as a PNG file's bytes, through FFmpeg's encoder.
 #include "RgbImage.h"
 
-#include <string>
+#include <cstdint>
+#include <vector>
 
-// Throws TDecodeError naming the file and the reason.
-void WritePng(const TRgbImage& image, const std::string& path);
+// Throws TDecodeError with the reason.
+std::vector<uint8_t> PngBytes(const TRgbImage& image);

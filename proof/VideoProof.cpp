@@ -2,10 +2,7 @@
 
 #include "ByteReader.h"
 #include "CheckText.h"
-#include "DecodeError.h"
-#include "FirstFrame.h"
 #include "FramePicture.h"
-#include "VideoCheck.h"
 
 #include <new>
 
@@ -75,9 +72,15 @@ void TVideoProof::Prove(const TJob& job, int generation)
     bool picture = !job.PictureBox.isEmpty(); // and not yet told
     try {
         const std::shared_ptr<const TByteReader> reader = job.Open();
-        const TVideoBytes video{*reader, job.Offset, job.Length < 0 ? reader->Size() - job.Offset : job.Length};
+        TDecodeRequest request;
+        request.Reader = reader.get();
+        request.Offset = job.Offset;
+        request.Length = job.Length < 0 ? reader->Size() - job.Offset : job.Length;
+        request.Continue = [&](int64_t, int64_t) { return wanted(); };
         if (picture) {
-            const TFirstFrame first = FirstFrame(video);
+            request.Kind = TJobKind::Picture;
+            const TDecodeOutcome first = FWorkers.Run(request);
+            if (first.Stopped) return;
             if (first.Check.Verdict == TDecodeVerdict::TooLarge) {
                 // Too large for a picture in colours, which takes more than
                 // checking: no verdict on the video yet.
@@ -92,15 +95,17 @@ void TVideoProof::Prove(const TJob& job, int generation)
                 });
                 return;
             } else {
-                const QImage image = FramePicture(first.Image, job.PictureBox);
+                const QImage image = FramePicture(first.Picture, job.PictureBox);
                 Post(generation, [=] { emit Pictured(key, image, {}); });
             }
             picture = false;
         }
         if (!check) return;
-        const QString text = Words(CheckText(CheckVideo(video, [&](int64_t, int64_t) { return wanted(); })));
+        request.Kind = TJobKind::Check;
+        const TDecodeOutcome all = FWorkers.Run(request);
+        if (all.Stopped) return;
+        const QString text = Words(CheckText(all.Check));
         Post(generation, [=] { emit Checked(key, text); });
-    } catch (const TDecodeStopped&) {
     } catch (const std::exception& e) {
         const QString why = Failure(e);
         Post(generation, [=] {

@@ -1,8 +1,12 @@
 #pragma once
 // Videos decoded one after another on a thread of their own, at the lowest
-// priority: each one's first frame as a picture, then, where asked, whether
-// every frame decodes. The results come back as signals on the owner's
-// thread, so the window stays responsive and a run beside it is not slowed.
+// priority, by a decoding worker process: each one's first frame as a
+// picture, then, where asked, whether every frame decodes. The results come
+// back as signals on the owner's thread, so the window stays responsive and
+// a run beside it is not slowed; a worker that crashes or hangs costs one
+// verdict, never the window.
+#include "DecoderPool.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -57,6 +61,7 @@ private:
     // Runs tell on the owner's thread unless the videos were cleared since.
     void Post(int generation, std::function<void()> tell);
 
+    TDecoderPool FWorkers; // one, as the pool has one thread
     QThreadPool FPool;
     std::atomic<int> FGeneration{0}; // counts Clear calls
     int FPending = 0;                // jobs added and not yet finished, on the owner's thread

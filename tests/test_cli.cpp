@@ -763,11 +763,8 @@ TEST_F(CliTest, StopWhileDecodingAMillionFrames)
 
     QProcess process;
     Start(process, {"--exact", "--verify", "--convert", "mp4", "--output-dir", Out, file}, {});
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(Out + "/Track001.mp4") && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(fs::exists(Out + "/Track001.mp4")); // converting
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_GT(AwaitChildProcess((int)process.processId()), 0); // its decoding worker
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // converting
     const auto stopped = std::chrono::steady_clock::now();
     ::kill((pid_t)process.processId(), SIGINT);
     const TCliResult r = Finish(process);

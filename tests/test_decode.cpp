@@ -213,23 +213,32 @@ TEST_F(DecodeTest, VideosBeyondTheMemoryBudget)
     EXPECT_NE(list.Out.find("nicht geprüft: " + tooLarge), std::string::npos) << list.Out;
 }
 
-TEST_F(DecodeTest, NoFfmpegWithoutTheOptionsAndAClearErrorWithoutTheModule)
+TEST_F(DecodeTest, FfmpegOnlyInTheWorkerAndAClearErrorWithoutIt)
 {
     const std::string container = Dir.Write("game.dat", Padded(SmackerWithSound(32, 32, 2, 9)));
-    // The dynamic loader names every library it opens.
+    // The dynamic loader names every library it opens, after the process id;
+    // the shell's id is the program's, as it execs it.
     const auto loaded = [&](const std::string& options) {
-        return Shell("LD_DEBUG=files " + Cli("--exact --list " + options + " " + container) + " 2>&1 >/dev/null").Out;
+        const std::string out =
+            Shell("sh -c 'echo $$; exec env LD_DEBUG=files " + Cli("--exact --list " + options + " " + container) +
+                  " 2>&1 >/dev/null'")
+                .Out;
+        const std::string pid = out.substr(0, out.find('\n'));
+        bool program = false, worker = false;
+        for (size_t at = out.find("libavcodec"); at != std::string::npos; at = out.find("libavcodec", at + 1)) {
+            const size_t line = out.rfind('\n', at) + 1;
+            (std::stol(out.substr(line)) == std::stol(pid) ? program : worker) = true;
+        }
+        return std::make_pair(program, worker);
     };
-    EXPECT_EQ(loaded("").find("libavcodec"), std::string::npos);
-    EXPECT_NE(loaded("--verify").find("libavcodec"), std::string::npos);
+    EXPECT_EQ(loaded(""), std::make_pair(false, false));
+    EXPECT_EQ(loaded("--verify"), std::make_pair(false, true));
     EXPECT_EQ(Shell("ldd " + std::string(REELTRAWL_CLI)).Out.find("libav"), std::string::npos);
 
-    // The program alone, without its module beside it.
-    const std::string alone = Dir.File("reeltrawl-cli");
-    fs::copy_file(REELTRAWL_CLI, alone);
-    const TShellResult r = Shell(alone + " --exact --list --verify " + container + " 2>&1 >/dev/null");
+    // Without its worker.
+    const TShellResult r =
+        Shell("REELTRAWL_DECODER=/nonexistent " + Cli("--exact --list --verify " + container) + " 2>&1 >/dev/null");
     EXPECT_EQ(r.Code, 1);
-    EXPECT_NE(r.Out.find("Das Modul zum Dekodieren (reeltrawl-decode.so) kann nicht geladen werden"), std::string::npos)
-        << r.Out;
+    EXPECT_NE(r.Out.find("Der Dekoder /nonexistent kann nicht gestartet werden"), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("libavcodec"), std::string::npos);
 }

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QProcess>
 #include <QProgressDialog>
@@ -73,6 +74,9 @@ TEST_F(WindowPicturesTest, RowsShowTheFirstFrameAndTheVerdictOnEveryFrame)
     EXPECT_EQ(Tracks(), std::vector<std::string>({"Track001.bik", "Track002.smk", "Track003.bik", "Track004.bik"}))
         << "decoding writes nothing beside the Track files";
     EXPECT_TRUE(Boxes.empty());
+    QFile maps("/proc/self/maps");
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("libavcodec")) << "FFmpeg decodes in a worker, never in the window";
 
     // The window closed while Track files are still being decoded: the
     // worker stops with the list, and nothing reaches the deleted rows.
@@ -121,8 +125,9 @@ TEST_F(WindowPicturesTest, SavesARowAsMp4)
     EXPECT_EQ(PlayedVideo(mp4), "h264,6");
     EXPECT_EQ(list.findChild<QProgressDialog*>("mp4Progress"), nullptr) << "the progress is gone with the work";
 
-    // A damaged video is not converted, and says why.
-    const std::string damaged = Dir.File("damaged.mp4");
+    // A damaged video is not converted, and says why; the file the user
+    // chose to replace stays.
+    const std::string damaged = Dir.Write("damaged.mp4", Bytes{'k', 'e', 'e', 'p'});
     list.setCurrentItem(list.topLevelItem(2));
     Script->SaveFiles = {damaged};
     save->trigger();
@@ -130,7 +135,7 @@ TEST_F(WindowPicturesTest, SavesARowAsMp4)
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text.rfind("Das MP4-Video wurde nicht gespeichert: beschädigt ab Frame 3 von 6: ", 0), 0u)
         << Boxes[0].Text;
-    EXPECT_FALSE(std::filesystem::exists(damaged));
+    EXPECT_EQ(std::filesystem::file_size(damaged), 4u);
 
     // Cancelling the save dialog converts nothing.
     Script->SaveFiles.clear();
@@ -138,8 +143,9 @@ TEST_F(WindowPicturesTest, SavesARowAsMp4)
     EXPECT_FALSE(list.Converting());
 }
 
-// Abbrechen stops a long conversion: nothing is left of its file, and the
-// list goes on as before, ready for the next one.
+// Abbrechen stops a long conversion: nothing is left of its file, a file
+// the user chose to replace stays as it was, and the list goes on as
+// before, ready for the next one.
 TEST_F(WindowPicturesTest, AbbrechenLeavesNoPartOfTheMp4)
 {
     Form->ExactCut->setChecked(true);
@@ -150,21 +156,23 @@ TEST_F(WindowPicturesTest, AbbrechenLeavesNoPartOfTheMp4)
     ASSERT_EQ(list.topLevelItemCount(), 1);
     QAction* save = ListAction(list, "Als MP4 speichern…");
     list.setCurrentItem(list.topLevelItem(0));
-    for (const char* name : {"first.mp4", "second.mp4"}) {
-        SCOPED_TRACE(name);
-        const std::string mp4 = Dir.File(name);
+    const std::string kept = Dir.Write("kept.mp4", Bytes{'k', 'e', 'e', 'p'});
+    for (const std::string& mp4 : {Dir.File("first.mp4"), kept}) {
+        SCOPED_TRACE(mp4);
+        const bool existed = std::filesystem::exists(mp4);
         Script->SaveFiles = {mp4};
         save->trigger();
         ASSERT_TRUE(list.Converting());
-        AwaitWhile([&] { return !std::filesystem::exists(mp4); }); // under way
         QProgressDialog* progress = list.findChild<QProgressDialog*>("mp4Progress");
         ASSERT_NE(progress, nullptr);
+        AwaitWhile([&] { return progress->value() <= 0; }); // under way
         QPushButton* abbrechen = progress->findChild<QPushButton*>();
         ASSERT_NE(abbrechen, nullptr);
         EXPECT_EQ(abbrechen->text(), "Abbrechen");
         abbrechen->click();
         AwaitWhile([&] { return list.Converting(); });
-        EXPECT_FALSE(std::filesystem::exists(mp4));
+        EXPECT_EQ(std::filesystem::exists(mp4), existed);
+        if (existed) EXPECT_EQ(std::filesystem::file_size(mp4), 4u);
         EXPECT_TRUE(Boxes.empty()) << "a stop is no failure";
         EXPECT_EQ(list.findChild<QProgressDialog*>("mp4Progress"), nullptr);
     }

@@ -178,3 +178,20 @@ void AwaitWhile(const std::function<bool()>& busy)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_FALSE(busy()) << "still busy after two minutes";
 }
+
+int AwaitChildProcess(int pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        std::error_code gone;
+        for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
+            std::ifstream children(task.path() / "children");
+            int child = -1;
+            if (children >> child) return child;
+        }
+        if (gone) return -1;
+        ::usleep(5000);
+    }
+    return -1;
+}

@@ -111,3 +111,7 @@ Bytes DocumentBytes(THexEditor& editor);
 // Delivers what is posted, then waits while busy says so: a generous bound
 // for a loaded machine, no timing.
 void AwaitWhile(const std::function<bool()>& busy);
+
+// A child process of pid (a program's decoding worker), once it has one;
+// -1 when none comes within a generous bound or pid ends.
+int AwaitChildProcess(int pid);
