@@ -44,6 +44,8 @@ TMediaDecoder::TMediaDecoder(const TVideoBytes& video, const TPictureBudget& bud
     FFrames = header.Frames;
     FTooLarge = BeyondBudget(header, budget);
     if (!FTooLarge.empty()) return;
+    FUndecodable = format->Undecodable(video.Reader, video.Offset, video.Length);
+    if (!FUndecodable.empty()) return;
     FCarried = format->CarriedStream(video.Reader, video.Offset, video.Length);
     if (FCarried) FInput.emplace(TVideoBytes{*FCarried, 0, FCarried->Size(), format});
     else FInput.emplace(video);
@@ -195,6 +197,11 @@ TDecodeCheck TMediaDecoder::Run(const TFrameSink& onPicture, const TFrameSink& o
     if (!FTooLarge.empty()) {
         check.Verdict = TDecodeVerdict::TooLarge;
         check.Error = FTooLarge;
+        return check;
+    }
+    if (!FUndecodable.empty()) {
+        check.Verdict = TDecodeVerdict::Unjudged;
+        check.Error = FUndecodable;
         return check;
     }
     int code = 0;

@@ -34,7 +34,7 @@ public:
 
     // Whether Run will decode: a decoder exists, the video fits the budget,
     // and the header and the picture's decoder open.
-    bool Ready() const { return FNoDecoder.empty() && FTooLarge.empty() && FOpenError.empty(); }
+    bool Ready() const { return FNoDecoder.empty() && FTooLarge.empty() && FUndecodable.empty() && FOpenError.empty(); }
     // The opened decoders, for those who turn the frames into something
     // else: the picture's always when Ready, the sound's when the video has
     // sound that FFmpeg decodes.
@@ -78,6 +78,7 @@ private:
     TFramePtr FFrame;
     std::string FNoDecoder; // "kein Decoder für …" when FFmpeg cannot decode the format
     std::string FTooLarge;  // why the video is not decoded: "Bild zu groß zum …"
+    std::string FUndecodable; // why a whole video cannot be decoded here: "verschlüsselt"
     std::string FOpenError; // why the video's header or picture decoder cannot be opened
     bool FSoundLost = false; // its sound does not decode: judged by its pictures
     int64_t FFrames = 0;
