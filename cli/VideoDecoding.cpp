@@ -25,10 +25,9 @@ TDecodeCheck Unjudged(const std::string& why)
 }
 } // namespace
 
-TVideoDecoding::TVideoDecoding(const TOptions& options, const std::vector<std::string>& inputs, int threads)
-    : FOptions(options), FWorkers(threads)
+TVideoDecoding::TVideoDecoding(const TOptions& options, std::shared_ptr<const std::vector<std::string>> inputs, int threads)
+    : FOptions(options), FInputs(std::move(inputs)), FWorkers(threads)
 {
-    for (const std::string& input : inputs) FInputs.Add(input);
 }
 
 bool TVideoDecoding::Continue(const std::string& what, int64_t done, int64_t total)

@@ -9,6 +9,7 @@
 #include "Options.h"
 #include "Video.h"
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,7 +28,7 @@ struct TDecodeFindings {
 // worker of its own; Decode may be called from each at once.
 class TVideoDecoding {
 public:
-    TVideoDecoding(const TOptions& options, const std::vector<std::string>& inputs, int threads);
+    TVideoDecoding(const TOptions& options, std::shared_ptr<const std::vector<std::string>> inputs, int threads);
 
     // Not for a video whose bytes came before (it shares the first one's
     // findings), nor a skipped candidate. Throws TCarveStopped when a signal

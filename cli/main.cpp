@@ -81,10 +81,10 @@ public:
     }
     // Sets up decoding for the options that need it, over the call's inputs,
     // on as many threads as the search may use.
-    void StartDecoding(const std::vector<std::string>& inputs)
+    void StartDecoding(std::shared_ptr<const std::vector<std::string>> inputs)
     {
         FDecodeThreads = FOptions.Threads > 0 ? FOptions.Threads : std::max(1u, std::thread::hardware_concurrency());
-        FDecoding = std::make_unique<TVideoDecoding>(FOptions, inputs, FDecodeThreads);
+        FDecoding = std::make_unique<TVideoDecoding>(FOptions, std::move(inputs), FDecodeThreads);
     }
     // Whether a picture or converted video could not be written.
     bool DecodingFailed() const { return FDecodingFailed; }
@@ -292,7 +292,6 @@ int main(int argc, char** argv)
         for (const TUnreadable& u : files.Unreadable)
             listener.Error("Datei kann nicht geladen werden: " + u.Path + " (" + u.Reason + ")");
         failed = !files.Unreadable.empty();
-        if (options.Decodes()) listener.StartDecoding(files.Paths);
 
         TExtractOptions engine;
         engine.Exact = options.Exact;
@@ -301,6 +300,7 @@ int main(int argc, char** argv)
         if (options.Threads > 0) engine.Threads = options.Threads;
         const auto paths = std::make_shared<const std::vector<std::string>>(std::move(files.Paths));
         engine.Inputs = paths;
+        if (options.Decodes()) listener.StartDecoding(paths);
         engine.Hash = options.Hash;
         engine.Unique = options.Unique;
         engine.FirstTrack = lock && !options.Overwrite ? (int64_t)lock->HighestTrackNumber() + 1 : 1;

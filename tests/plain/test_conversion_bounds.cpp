@@ -6,7 +6,7 @@
 #include "BinkEncoder.h"
 #include "BinkMaker.h"
 #include "CheckText.h"
-#include "Conversion.h"
+#include "ConvertToPath.h"
 #include "DecodeError.h"
 #include "SmackerEncoder.h"
 #include "Source.h"
@@ -103,7 +103,7 @@ TEST(ConversionBoundsTest, HostileSoundAndFrameRatesAreRefusedInBoundedMemory)
         const TSource source(file);
         const TVideoBytes video{source, 0, source.Size()};
         const TChildRun run = InChild([&] {
-            const TDecodeCheck check = ConvertVideo(video, "mp4", mp4, nullptr);
+            const TDecodeCheck check = ConvertToPath(video, mp4, nullptr);
             return c.Converted.empty() ? check.Verdict == TDecodeVerdict::Playable : CheckText(check) == c.Converted;
         });
         EXPECT_TRUE(run.Passed);
@@ -129,7 +129,7 @@ TEST(ConversionBoundsTest, AStopIsHeardDuringOneFramesSound)
     const std::string mp4 = dir.File("video.mp4");
     int calls = 0;
     const TDecodeProgress stopAtTen = [&](int64_t, int64_t) { return ++calls < 10; };
-    EXPECT_THROW(ConvertVideo(video, "mp4", mp4, stopAtTen), TDecodeStopped);
+    EXPECT_THROW(ConvertToPath(video, mp4, stopAtTen), TDecodeStopped);
     EXPECT_EQ(calls, 10);
     EXPECT_FALSE(fs::exists(mp4));
 }

@@ -4,7 +4,7 @@
 // pictures are beyond the memory budget, formats FFmpeg cannot read, and
 // sound it cannot decode beside pictures it can.
 #include "CheckText.h"
-#include "Conversion.h"
+#include "ConvertToPath.h"
 #include "FirstFrame.h"
 #include "SmackerEncoder.h"
 #include "Source.h"
@@ -134,7 +134,7 @@ TEST(DecodeFormatsTest, EachFormatThroughItsDemuxer)
         const TFirstFrame first = FirstFrame(video);
         EXPECT_EQ(first.Image.Width, c.FirstWidth);
         const std::string mp4 = dir.File("video.mp4");
-        const TDecodeCheck converted = ConvertVideo(video, "mp4", mp4, nullptr);
+        const TDecodeCheck converted = ConvertToPath(video, mp4, nullptr);
         EXPECT_EQ(converted.Verdict == TDecodeVerdict::Playable, c.Converts) << converted.Error;
         EXPECT_EQ(std::filesystem::exists(mp4), c.Converts);
         if (!c.Converts) continue;
