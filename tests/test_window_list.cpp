@@ -5,6 +5,7 @@
 #include "CarveFiles.h"
 #include "DetachedStart.h"
 #include "MainFormFixture.h"
+#include "HeaderFields.h"
 #include "VideoFormat.h"
 #include "VideoList.h"
 
@@ -131,7 +132,12 @@ TEST_F(WindowListTest, TheExactCutSpeaksOfVideosAndNamesItsFormats)
     const std::string tip = Form->ExactCut->toolTip().toStdString();
     for (const TVideoFormat* format : ExactFormats()) {
         SCOPED_TRACE(format->Name());
-        for (const std::string& signature : format->Signatures()) EXPECT_NE(tip.find(signature), std::string::npos);
+        // Binary signatures show as their bytes in hex.
+        for (const std::string& signature : format->Signatures()) {
+            const bool text = std::all_of(signature.begin(), signature.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+            EXPECT_NE(tip.find(text ? signature : HexBytesText((const uint8_t*)signature.data(), (int64_t)signature.size())),
+                      std::string::npos);
+        }
     }
     EXPECT_NE(tip.find("Smacker"), std::string::npos);
 }
