@@ -10,6 +10,7 @@
 #include "VideoList.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCheckBox>
 #include <QTest>
 #include <QUrl>
