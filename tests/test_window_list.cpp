@@ -5,10 +5,12 @@
 #include "CarveFiles.h"
 #include "DetachedStart.h"
 #include "MainFormFixture.h"
+#include "HeaderFields.h"
 #include "VideoFormat.h"
 #include "VideoList.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCheckBox>
 #include <QTest>
 #include <QUrl>

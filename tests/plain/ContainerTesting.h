@@ -23,12 +23,27 @@ inline std::vector<TFfmpegVideo> VideosOf(const std::string& format)
     return videos;
 }
 
+// The format's first video, the one its header cases change.
+inline Bytes FirstVideoOf(const std::string& format)
+{
+    return FfmpegWrite(VideosOf(format).front(), 3);
+}
+
 inline Bytes RandomBytes(size_t count, uint32_t seed)
 {
     std::mt19937 random(seed);
     Bytes bytes(count);
     for (uint8_t& b : bytes) b = (uint8_t)random();
     return bytes;
+}
+
+// A header case's change: count random bytes after the video.
+inline std::function<void(Bytes&)> AppendRandom(size_t count)
+{
+    return [count](Bytes& b) {
+        const Bytes more = RandomBytes(count, 9);
+        b.insert(b.end(), more.begin(), more.end());
+    };
 }
 
 // Each video of the format as found in the middle of random bytes: valid,

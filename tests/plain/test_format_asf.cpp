@@ -6,12 +6,6 @@
 #include <cstring>
 
 namespace {
-const Bytes& Video()
-{
-    static const Bytes video = FfmpegWrite(VideosOf("asf").front(), 3);
-    return video;
-}
-
 void PutU64(Bytes& b, size_t at, uint64_t value)
 {
     PutU32(b, at, (uint32_t)value);
@@ -35,7 +29,7 @@ TEST(AsfFormatTest, FindsEachCodecsVideoWhole)
 
 TEST(AsfFormatTest, HeaderCases)
 {
-    const Bytes& video = Video();
+    const Bytes video = FirstVideoOf("asf");
     const size_t data = (size_t)U64(&video[16]);
     const size_t index = data + (size_t)U64(&video[data + 16]);
     ASSERT_LT(index, video.size());
@@ -48,8 +42,7 @@ TEST(AsfFormatTest, HeaderCases)
         {"data beyond the file", [&](Bytes& b) { PutU64(b, data + 16, b.size()); }, "Datenobjekt passt nicht in die Datei"},
         {"no index", [&](Bytes& b) { b[index] ^= 1; }, "", (int64_t)index},
         {"index beyond the file", [&](Bytes& b) { PutU64(b, index + 16, 1ull << 62); }, "", (int64_t)index},
-        {"random bytes after it", [](Bytes& b) { const Bytes more = RandomBytes(300, 5); b.insert(b.end(), more.begin(), more.end()); },
-         "", (int64_t)video.size()},
+        {"random bytes after it", AppendRandom(300), "", (int64_t)video.size()},
         {"no video stream", [](Bytes& b) { b[VideoMediaAt(b)] ^= 1; }, "kein Videostrom"},
     });
 }
@@ -62,6 +55,6 @@ TEST(AsfFormatTest, SoundBesideTheVideoAndAlone)
 
 TEST(AsfFormatTest, TruncatedAndBackToBack)
 {
-    ExpectTruncationsFit("asf", Video());
-    ExpectBackToBack("asf", Video());
+    ExpectTruncationsFit("asf", FirstVideoOf("asf"));
+    ExpectBackToBack("asf", FirstVideoOf("asf"));
 }

@@ -4,12 +4,6 @@
 #include "LittleEndian.h"
 
 namespace {
-const Bytes& Video()
-{
-    static const Bytes video = FfmpegWrite(VideosOf("avi").front(), 3);
-    return video;
-}
-
 // The continuation a large OpenDML file has after its first RIFF.
 Bytes Continuation(uint32_t size)
 {
@@ -33,7 +27,7 @@ TEST(AviFormatTest, SoundBesideTheVideoAndAlone)
 
 TEST(AviFormatTest, HeaderCases)
 {
-    const Bytes& video = Video();
+    const Bytes video = FirstVideoOf("avi");
     const uint32_t riff = U32(&video[4]);
     const auto append = [](Bytes extra) { return [extra](Bytes& b) { b.insert(b.end(), extra.begin(), extra.end()); }; };
     ExpectHeaderCases(FormatNamed("avi"), video, {
@@ -58,6 +52,6 @@ TEST(AviFormatTest, HeaderCases)
 
 TEST(AviFormatTest, TruncatedAndBackToBack)
 {
-    ExpectTruncationsFit("avi", Video());
-    ExpectBackToBack("avi", Video());
+    ExpectTruncationsFit("avi", FirstVideoOf("avi"));
+    ExpectBackToBack("avi", FirstVideoOf("avi"));
 }

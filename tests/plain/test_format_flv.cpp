@@ -4,12 +4,6 @@
 #include "ContainerTesting.h"
 
 namespace {
-const Bytes& Video()
-{
-    static const Bytes video = FfmpegWrite(VideosOf("flv").front(), 3);
-    return video;
-}
-
 // Where each tag begins, after the header and the first trailing size.
 std::vector<size_t> Tags(const Bytes& b)
 {
@@ -26,7 +20,7 @@ TEST(FlvFormatTest, FindsEachCodecsVideoWhole)
 
 TEST(FlvFormatTest, HeaderCases)
 {
-    const Bytes& video = Video();
+    const Bytes video = FirstVideoOf("flv");
     const std::vector<size_t> tags = Tags(video);
     ASSERT_GE(tags.size(), 4u);
     const size_t third = tags[2];
@@ -41,8 +35,7 @@ TEST(FlvFormatTest, HeaderCases)
         {"a trailing size wrong", [&](Bytes& b) { b[thirdEnd + 3] ^= 1; }, "", (int64_t)third},
         {"a tag of unknown type", [&](Bytes& b) { b[third] = 7; }, "", (int64_t)third},
         {"a tag of another stream", [&](Bytes& b) { b[third + 10] = 1; }, "", (int64_t)third},
-        {"random bytes after it", [](Bytes& b) { const Bytes more = RandomBytes(300, 5); b.insert(b.end(), more.begin(), more.end()); },
-         "", (int64_t)video.size()},
+        {"random bytes after it", AppendRandom(300), "", (int64_t)video.size()},
         {"no picture", [&](Bytes& b) {
              for (size_t at : tags) if (b[at] == 9) b[at] = 8;
          }, "kein Bild-Tag"},
@@ -58,6 +51,6 @@ TEST(FlvFormatTest, SoundBesideTheVideoAndAlone)
 
 TEST(FlvFormatTest, TruncatedAndBackToBack)
 {
-    ExpectTruncationsFit("flv", Video());
-    ExpectBackToBack("flv", Video());
+    ExpectTruncationsFit("flv", FirstVideoOf("flv"));
+    ExpectBackToBack("flv", FirstVideoOf("flv"));
 }

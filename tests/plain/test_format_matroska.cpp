@@ -6,12 +6,6 @@
 #include <cstring>
 
 namespace {
-const Bytes& Video()
-{
-    static const Bytes video = FfmpegWrite(VideosOf("matroska").front(), 3);
-    return video;
-}
-
 // As a live recording leaves it: the Segment's and clusters' sizes unknown.
 const Bytes& LiveVideo()
 {
@@ -42,13 +36,6 @@ void SetSegmentSize(Bytes& b, uint64_t size)
     for (int i = 1; i < 8; ++i) b[at + i] = (uint8_t)(size >> 8 * (7 - i));
 }
 
-std::function<void(Bytes&)> Append(size_t count)
-{
-    return [count](Bytes& b) {
-        const Bytes more = RandomBytes(count, 9);
-        b.insert(b.end(), more.begin(), more.end());
-    };
-}
 } // namespace
 
 TEST(MatroskaFormatTest, FindsEachCodecsVideoWhole)
@@ -58,18 +45,18 @@ TEST(MatroskaFormatTest, FindsEachCodecsVideoWhole)
 
 TEST(MatroskaFormatTest, HeaderCases)
 {
-    const Bytes& video = Video();
+    const Bytes video = FirstVideoOf("matroska");
     const uint64_t segment = video.size() - SegmentSizeAt(video) - 8;
     ExpectHeaderCases(FormatNamed("matroska"), video, {
         {"unchanged", [](Bytes&) {}, ""},
-        {"bytes after it", Append(100), "", (int64_t)video.size()},
+        {"bytes after it", AppendRandom(100), "", (int64_t)video.size()},
         {"EBML header of unknown size", [](Bytes& b) { b[4] = 0xFF; }, "EBML-Header mit ungültiger Größe", -1, "EBML-Header: Größe", true},
         {"another document type", [](Bytes& b) { b[Find(b, "webm")] = 'x'; }, "kein Matroska-Dokument", -1, "Dokumenttyp", true},
         {"no Segment", [](Bytes& b) { b[SegmentSizeAt(b) - 1] = 0x68; }, "kein Segment nach dem EBML-Header"},
         {"Segment beyond the file", [&](Bytes& b) { SetSegmentSize(b, segment + 1); },
          "deklarierte Größe reicht über das Dateiende", -1, "Segment: Größe"},
         {"Segment smaller", [&](Bytes& b) { SetSegmentSize(b, segment - 100); }, "", (int64_t)video.size() - 100},
-        {"Segment of unknown size", [&](Bytes& b) { SetSegmentSize(b, (1ull << 56) - 1); Append(100)(b); }, "", (int64_t)video.size()},
+        {"Segment of unknown size", [&](Bytes& b) { SetSegmentSize(b, (1ull << 56) - 1); AppendRandom(100)(b); }, "", (int64_t)video.size()},
         {"no track list", [](Bytes& b) { b[Find(b, "\x16\x54\xAE\x6B")] = 0x17; }, "keine Spurliste"},
         {"a sound track only", [](Bytes& b) { b[Find(b, "\x83\x81\x01") + 2] = 2; }, "keine Videospur"},
         {"width 0", [](Bytes& b) { b[Find(b, "\xB0\x81\x40") + 2] = 0; }, "Bildgröße nicht zwischen 1×1 und 7680×4800"},
@@ -82,8 +69,8 @@ TEST(MatroskaFormatTest, LiveRecordingIsWalkedByItsClusters)
     EXPECT_EQ(FfmpegFrames(live, "matroska"), 5);
     ExpectHeaderCases(FormatNamed("matroska"), live, {
         {"unchanged", [](Bytes&) {}, ""},
-        {"random bytes after it", Append(1000), "", (int64_t)live.size()},
-        {"a file after it", [](Bytes& b) { const Bytes more = Video(); b.insert(b.end(), more.begin(), more.end()); },
+        {"random bytes after it", AppendRandom(1000), "", (int64_t)live.size()},
+        {"a file after it", [](Bytes& b) { const Bytes more = FirstVideoOf("matroska"); b.insert(b.end(), more.begin(), more.end()); },
          "", (int64_t)live.size()},
     });
     ExpectTruncationsFit("matroska", live);
@@ -91,8 +78,8 @@ TEST(MatroskaFormatTest, LiveRecordingIsWalkedByItsClusters)
 
 TEST(MatroskaFormatTest, TruncatedAndBackToBack)
 {
-    ExpectTruncationsFit("matroska", Video());
-    ExpectBackToBack("matroska", Video());
+    ExpectTruncationsFit("matroska", FirstVideoOf("matroska"));
+    ExpectBackToBack("matroska", FirstVideoOf("matroska"));
     ExpectBackToBack("matroska", LiveVideo());
 }
 

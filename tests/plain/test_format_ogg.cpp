@@ -7,12 +7,6 @@
 #include <cstring>
 
 namespace {
-const Bytes& Video()
-{
-    static const Bytes video = FfmpegWrite(VideosOf("ogg").front(), 3);
-    return video;
-}
-
 // Where each page begins.
 std::vector<size_t> Pages(const Bytes& b)
 {
@@ -44,7 +38,7 @@ TEST(OggFormatTest, FindsEachCodecsVideoWhole)
 
 TEST(OggFormatTest, HeaderCases)
 {
-    const Bytes& video = Video();
+    const Bytes video = FirstVideoOf("ogg");
     const std::vector<size_t> pages = Pages(video);
     ASSERT_GE(pages.size(), 4u);
     const size_t third = pages[2], last = pages.back();
@@ -73,6 +67,6 @@ TEST(OggFormatTest, SoundBesideTheVideoAndAlone)
 
 TEST(OggFormatTest, TruncatedAndBackToBack)
 {
-    ExpectTruncationsFit("ogg", Video());
-    ExpectBackToBack("ogg", Video());
+    ExpectTruncationsFit("ogg", FirstVideoOf("ogg"));
+    ExpectBackToBack("ogg", FirstVideoOf("ogg"));
 }

@@ -7,12 +7,6 @@
 #include <cstring>
 
 namespace {
-const Bytes& Video()
-{
-    static const Bytes video = FfmpegWrite(VideosOf("quicktime").front(), 3);
-    return video;
-}
-
 // Where the first atom of the type begins.
 size_t AtomAt(const Bytes& b, const char* type)
 {
@@ -42,7 +36,7 @@ TEST(QuickTimeFormatTest, FindsEachCodecsVideoWhole)
 
 TEST(QuickTimeFormatTest, HeaderCases)
 {
-    const Bytes& video = Video();
+    const Bytes video = FirstVideoOf("quicktime");
     const size_t mdat = AtomAt(video, "mdat"), moov = AtomAt(video, "moov");
     Bytes wide = Atom("free", 1, 24);
     wide[15] = 24; // a 64-bit size
@@ -69,7 +63,7 @@ TEST(QuickTimeFormatTest, OlderFilesBeginWithTheMovieOrItsData)
 {
     const TVideoFormat& format = FormatNamed("quicktime");
     // Without its file type: media data first, then the movie.
-    const Bytes& video = Video();
+    const Bytes video = FirstVideoOf("quicktime");
     const size_t mdat = AtomAt(video, "mdat");
     const TVideoHeader data = format.Check(TMemoryReader(video), (int64_t)mdat);
     ASSERT_TRUE(data.Valid) << data.Problem;
@@ -94,6 +88,6 @@ TEST(QuickTimeFormatTest, OlderFilesBeginWithTheMovieOrItsData)
 
 TEST(QuickTimeFormatTest, TruncatedAndBackToBack)
 {
-    ExpectTruncationsFit("quicktime", Video());
-    ExpectBackToBack("quicktime", Video());
+    ExpectTruncationsFit("quicktime", FirstVideoOf("quicktime"));
+    ExpectBackToBack("quicktime", FirstVideoOf("quicktime"));
 }
