@@ -12,6 +12,16 @@
 #include <string>
 #include <vector>
 
+// What stat says of a file, to tell whether another program changed it.
+struct TDiskState {
+    int64_t Size = -1, ModifiedNs = -1, ChangedNs = -1;
+    TFileId Id;
+    bool operator==(const TDiskState& o) const
+    {
+        return Size == o.Size && ModifiedNs == o.ModifiedNs && ChangedNs == o.ChangedNs && Id == o.Id;
+    }
+};
+
 class TPieceDocument : public TByteModel {
 public:
     // Opens the file; raises as TReadFile does.
@@ -49,7 +59,7 @@ public:
     // The same to another file, or to its own; the document then shows that file.
     void SaveAs(const std::string& fileName, int64_t length);
     // Whether another program changed the file since it was opened or last
-    // saved: its size or modification time differs.
+    // saved: its size, modification or change time, device or inode differs.
     bool ChangedOnDisk() const;
 
 private:
@@ -71,6 +81,5 @@ private:
     std::vector<uint8_t> FAdded;
     TPieceTable FTable;
     uint64_t FSavedState = 0;
-    int64_t FDiskSize = 0;       // the file's size and modification time
-    int64_t FDiskTimeNs = 0;     // when opened or last saved
+    TDiskState FDiskState; // the file under the name when opened or last saved
 };

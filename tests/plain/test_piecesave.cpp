@@ -211,3 +211,26 @@ TEST(PieceSave, AFileChangedByAnotherProgramIsNoticed)
     WriteAll(name, Pattern(101));
     EXPECT_TRUE(doc.ChangedOnDisk());
 }
+
+// cp -p, rsync -t or a restored backup: the same size and modification
+// time, written into the file or renamed over it.
+TEST(PieceSave, AFileReplacedWithItsTimesKeptIsNoticed)
+{
+    TempDir dir;
+    const std::string name = dir.Write("a.bin", Pattern(100));
+    const timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+    for (const bool renamed : {true, false}) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+        TPieceDocument doc(name);
+        EXPECT_FALSE(doc.ChangedOnDisk());
+        // The change time is kept in the clock's coarse ticks.
+        ::usleep(20000);
+        const std::string other = renamed ? dir.File("other.bin") : name;
+        WriteAll(other, Bytes(100, 0x42));
+        ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+        if (renamed) {
+            ASSERT_EQ(::rename(other.c_str(), name.c_str()), 0);
+        }
+        EXPECT_TRUE(doc.ChangedOnDisk()) << (renamed ? "renamed over it" : "written into it");
+    }
+}
