@@ -4,13 +4,22 @@
 // piece table (PieceTable.h) says which run comes from where. Opening costs
 // nothing per byte of the file, and no disk is used for a copy.
 #include "ByteModel.h"
+#include "Exceptions.h"
 #include "Files.h"
 #include "PatchJournal.h"
 #include "PieceTable.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+// A read found the file shorter than the document took it to be: another
+// program cut it. The document has already dropped what it no longer has.
+class EFileShortened : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // What stat says of a file, to tell whether another program changed it.
 struct TDiskState {
@@ -49,6 +58,12 @@ public:
 
     const TPieceTable& Table() const { return FTable; }
 
+    // Told when the file turned out shorter than it was: the document's runs
+    // of the file past its new end are gone, the bytes edits put in stay,
+    // and so do the steps to undo go, as they may hold what is gone. The read
+    // that found it raises EFileShortened; saving then writes the file anew.
+    std::function<void()> OnFileShortened;
+
     // Saving (PieceSave.cpp). Writes the document's first length bytes to
     // its file: with the size unchanged only the changed runs, in place and
     // journalled (PatchJournal.h); else the file anew (FileReplacement.h),
@@ -61,6 +76,9 @@ public:
     // Whether another program changed the file since it was opened or last
     // saved: its size, modification or change time, device or inode differs.
     bool ChangedOnDisk() const;
+    // Learns a file cut shorter since it was read: raises EFileShortened
+    // when it is, as a read past its new end would.
+    void CheckFileSize();
 
 private:
     // The runs before length where the document's bytes are not the file's,
@@ -74,12 +92,16 @@ private:
     void NoteFileState();
     // Appends bytes to the added buffer and returns the piece that reads them.
     TPiece Add(const void* data, int64_t count);
-    void ReadPiece(const TPiece& piece, int64_t offset, uint8_t* out, int64_t count) const;
+    void ReadPiece(const TPiece& piece, int64_t offset, uint8_t* out, int64_t count);
+    // Drops the runs of the file past its end of now, and raises EFileShortened.
+    [[noreturn]] void LoseFileEnd(int64_t fileSize);
 
     std::string FFileName;
     std::unique_ptr<TReadFile> FFile;
     std::vector<uint8_t> FAdded;
     TPieceTable FTable;
     uint64_t FSavedState = 0;
+    int64_t FFileSize = 0;    // as the document reads the file
+    bool FFileShortened = false; // the file lost bytes the document still had
     TDiskState FDiskState; // the file under the name when opened or last saved
 };

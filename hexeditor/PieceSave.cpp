@@ -81,8 +81,9 @@ bool TPieceDocument::ChangedRuns(int64_t length, int64_t limit, std::vector<TPat
 
 void TPieceDocument::Save(int64_t length)
 {
+    CheckFileSize();
     std::vector<TPatchRun> runs;
-    if (length != FFile->Size() || !ChangedRuns(length, InPlaceLimit, runs)) {
+    if (FFileShortened || length != FFileSize || !ChangedRuns(length, InPlaceLimit, runs)) {
         Rewrite(FFileName, length);
         return;
     }
@@ -148,6 +149,8 @@ void TPieceDocument::Reopen(const std::string& fileName, const std::vector<uint8
 {
     FFile = std::make_unique<TReadFile>(fileName);
     FFileName = fileName;
+    FFileSize = FFile->Size();
+    FFileShortened = false;
     FAdded.clear();
     FAdded.shrink_to_fit();
     std::vector<TPiece> tailPieces;

@@ -513,10 +513,60 @@ TEST_F(ViewerTest, ChangedOnDiskIsAskedAndACutOffSaveRecovered)
         EXPECT_EQ(opened, answer != TRecoveryAnswer::Cancel);
         EXPECT_EQ(PatchStateOf(path), opened ? TPatchState::None : TPatchState::Complete);
         EXPECT_EQ(ReadAll(path)[50000], answer == TRecoveryAnswer::Finish ? 0x55 : 0);
-        if (opened) EXPECT_EQ(Window.Editor()->ReadByte(50000), ReadAll(path)[50000]);
+        if (opened) {
+            EXPECT_EQ(Window.Editor()->ReadByte(50000), ReadAll(path)[50000]);
+        }
         if (!opened) RecoverPatch(path, TPatchRecovery::Undo);
         Dialogs->Unsaved.clear();
     }
+}
+
+// Another program cuts the file short while it is shown with edits: the
+// view, the status bar and the value panel learn the new size with one
+// message, the edits stay, and Speichern writes the whole document.
+TEST_F(ViewerTest, AFileCutShortUnderTheViewerKeepsTheEdits)
+{
+    const Bytes data(64 << 10, 0x41);
+    const std::string path = Dir.Write("doc.bin", data);
+    ASSERT_TRUE(Window.OpenFile(path));
+    THexEditor& editor = *Window.Editor();
+    editor.WMChar('1');
+    editor.WMChar('2');
+    ProcessEvents();
+    ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
+    Press(Qt::Key_PageDown);
+    Press(Qt::Key_PageDown);
+    Dialogs->Offsets.push_back("0x9000");
+    Action("Bearbeiten", "Gehe zu...")->trigger();
+    editor.viewport()->repaint();
+    ProcessEvents();
+    ASSERT_EQ(Boxes->Messages.size(), 1u);
+    EXPECT_NE(Boxes->Messages[0].find("„doc.bin“ gekürzt"), std::string::npos) << Boxes->Messages[0];
+    EXPECT_EQ(editor.Size(), 1000);
+    EXPECT_LT(editor.CursorPosition(), 1000);
+    EXPECT_EQ(Field("size"), "1.000 Bytes");
+    EXPECT_EQ(editor.ReadByte(0), 0x12);
+    EXPECT_EQ(Window.windowTitle(), "doc.bin* – Reeltrawl-Ansicht");
+
+    Action("Datei", "Speichern")->trigger();
+    Bytes expected(1000, 0x41);
+    expected[0] = 0x12;
+    EXPECT_EQ(ReadAll(path), expected);
+    EXPECT_EQ(Window.windowTitle(), "doc.bin – Reeltrawl-Ansicht");
+    EXPECT_EQ(Boxes->Messages.size(), 1u);
+
+    // Cut again, then saved at once: the save learns it, says so, and the next one writes.
+    editor.SetSelStart(0);
+    EditOneByte();
+    ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+    Dialogs->Overwrites.push_back(true);
+    Action("Datei", "Speichern")->trigger();
+    ProcessEvents();
+    EXPECT_EQ(Boxes->Messages.size(), 2u);
+    EXPECT_EQ(editor.Size(), 100);
+    Action("Datei", "Speichern")->trigger();
+    EXPECT_EQ(ReadAll(path).size(), 100u);
+    EXPECT_FALSE(editor.Modified());
 }
 
 // The place given on the command line lies past 4 GiB of a large file.

@@ -294,6 +294,14 @@ void TViewerWindow::showEvent(QShowEvent* e)
     QTimer::singleShot(0, this, &TViewerWindow::BringBackFloatingPanels);
 }
 
+void TViewerWindow::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    // Back from another program, which may have cut the file short.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && FEditor->Pieces())
+        Guarded([this] { FEditor->Pieces()->CheckFileSize(); });
+}
+
 void TViewerWindow::closeEvent(QCloseEvent* e)
 {
     if (!MayLeaveDocument()) {
@@ -412,8 +420,11 @@ void TViewerWindow::StateChanged()
     FUndo->setEnabled(FEditor->CanUndo());
     FUndo->setText(FEditor->CanUndo() ? "&Rückgängig: " + EditName(FEditor->UndoDescription()) : "&Rückgängig");
     FRedo->setEnabled(FEditor->CanRedo());
-    FValues->Follow();
-    FollowVideo();
+    // The panels read the document, which may find its file cut short.
+    Guarded([this] {
+        FValues->Follow();
+        FollowVideo();
+    });
 }
 
 void TViewerWindow::FollowVideo()

@@ -234,3 +234,53 @@ TEST(PieceSave, AFileReplacedWithItsTimesKeptIsNoticed)
         EXPECT_TRUE(doc.ChangedOnDisk()) << (renamed ? "renamed over it" : "written into it");
     }
 }
+
+// Another program cuts the file short under the document: the read that
+// finds it raises, the document keeps its edits and loses only what the file
+// lost, and saving writes the whole document anew.
+TEST(PieceSave, AFileCutShortIsLearnedAndTheEditsKept)
+{
+    TempDir dir;
+    const Bytes data = Pattern(64 << 10);
+    const std::string name = dir.Write("a.bin", data);
+    TPieceDocument doc(name);
+    int told = 0;
+    doc.OnFileShortened = [&] { ++told; };
+    doc.WriteByte(10, 0x12);
+    doc.WriteByte(2000, 0x34); // past the new end: the edit stays, the file's bytes around it go
+    ASSERT_EQ(::truncate(name.c_str(), 1000), 0);
+    uint8_t b = 0;
+    EXPECT_THROW(doc.ReadBuffer(&b, 0x9000, 1), EFileShortened);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(doc.DataSize(), 1001);
+    EXPECT_TRUE(doc.Modified());
+    EXPECT_FALSE(doc.CanUndo()) << "the steps may hold bytes the file no longer has";
+    Bytes expected(data.begin(), data.begin() + 1000);
+    expected[10] = 0x12;
+    expected.push_back(0x34);
+    Bytes now((size_t)doc.DataSize());
+    doc.ReadBuffer(now.data(), 0, (int64_t)now.size());
+    EXPECT_EQ(now, expected);
+    EXPECT_FALSE(doc.ChangedOnDisk()) << "the document knows the file as it is now";
+    doc.Save();
+    EXPECT_EQ(ReadAll(name), expected);
+    EXPECT_FALSE(doc.Modified());
+
+    // Cut again with the size unchanged by edits, found before saving: the
+    // whole document is written, not runs in place into a shorter file.
+    doc.WriteByte(5, 0x56);
+    ASSERT_EQ(::truncate(name.c_str(), 500), 0);
+    EXPECT_THROW(doc.Save(), EFileShortened);
+    EXPECT_EQ(doc.DataSize(), 500);
+    doc.Save();
+    expected.resize(500);
+    expected[5] = 0x56;
+    EXPECT_EQ(ReadAll(name), expected);
+
+    // No edits: what is left is the file, and nothing is unsaved.
+    TPieceDocument plain(name);
+    ASSERT_EQ(::truncate(name.c_str(), 100), 0);
+    EXPECT_THROW(plain.CheckFileSize(), EFileShortened);
+    EXPECT_EQ(plain.DataSize(), 100);
+    EXPECT_FALSE(plain.Modified());
+}
