@@ -92,8 +92,10 @@ public:
     bool SaveFileName(std::string& fileName) override { return Take(SaveNames, fileName, "save dialog"); }
     bool AskFind(TFindQuery& query) override { return Take(Finds, query, "find dialog"); }
     bool AskOffset(QString& text) override { return Take(Offsets, text, "go-to dialog"); }
-    TRecoveryAnswer AskRecovery(const std::string&) override
+    std::vector<TPatchState> RecoveryStates; // as asked
+    TRecoveryAnswer AskRecovery(const std::string&, TPatchState state) override
     {
+        RecoveryStates.push_back(state);
         TRecoveryAnswer answer = TRecoveryAnswer::Cancel;
         Take(Recoveries, answer, "recovery question");
         return answer;
@@ -491,9 +493,10 @@ TEST_F(ViewerTest, ChangedOnDiskIsAskedAndACutOffSaveRecovered)
     EXPECT_FALSE(Window.Editor()->Modified());
     EXPECT_TRUE(Dialogs->Overwrites.empty());
 
-    // A save killed by a size limit as it writes into the file: its journal is complete.
+    // A save killed by a size limit as it writes into the file: its journal
+    // is complete, and nothing is written yet.
     const Bytes old(64 << 10, 0);
-    for (const TRecoveryAnswer answer : {TRecoveryAnswer::Cancel, TRecoveryAnswer::Undo, TRecoveryAnswer::Finish}) {
+    const auto leaveJournal = [&] {
         WriteAll(path, old);
         const pid_t child = ::fork();
         if (child == 0) {
@@ -506,12 +509,15 @@ TEST_F(ViewerTest, ChangedOnDiskIsAskedAndACutOffSaveRecovered)
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
-        ASSERT_EQ(PatchStateOf(path), TPatchState::Complete);
+        ASSERT_EQ(PatchStateOf(path), TPatchState::NotWritten);
+    };
+    for (const TRecoveryAnswer answer : {TRecoveryAnswer::Cancel, TRecoveryAnswer::Undo, TRecoveryAnswer::Finish}) {
+        leaveJournal();
         Dialogs->Recoveries.push_back(answer);
         Dialogs->Unsaved.push_back(TUnsavedAnswer::Discard);
         const bool opened = Window.OpenFile(path);
         EXPECT_EQ(opened, answer != TRecoveryAnswer::Cancel);
-        EXPECT_EQ(PatchStateOf(path), opened ? TPatchState::None : TPatchState::Complete);
+        EXPECT_EQ(PatchStateOf(path), opened ? TPatchState::None : TPatchState::NotWritten);
         EXPECT_EQ(ReadAll(path)[50000], answer == TRecoveryAnswer::Finish ? 0x55 : 0);
         if (opened) {
             EXPECT_EQ(Window.Editor()->ReadByte(50000), ReadAll(path)[50000]);
@@ -519,6 +525,26 @@ TEST_F(ViewerTest, ChangedOnDiskIsAskedAndACutOffSaveRecovered)
         if (!opened) RecoverPatch(path, TPatchRecovery::Undo);
         Dialogs->Unsaved.clear();
     }
+    EXPECT_EQ(Dialogs->RecoveryStates, std::vector<TPatchState>(3, TPatchState::NotWritten));
+    EXPECT_EQ(RecoveryQuestion("/x/doc.bin", TPatchState::NotWritten),
+              "Das Speichern von „doc.bin“ wurde unterbrochen, bevor etwas in die Datei geschrieben war. "
+              "Das Speichern zu Ende führen oder die alten Bytes zurückschreiben?");
+
+    // The file replaced since by another of the same size: the journal is
+    // set aside unasked, and the file opened as it is.
+    leaveJournal();
+    const Bytes other(64 << 10, 0x33);
+    WriteAll(path, other);
+    const std::string journal = PatchJournalOf(path);
+    Boxes->Messages.clear();
+    ASSERT_TRUE(Window.OpenFile(path));
+    EXPECT_EQ(ReadAll(path), other);
+    EXPECT_EQ(Window.Editor()->ReadByte(50000), 0x33);
+    EXPECT_EQ(PatchStateOf(path), TPatchState::None);
+    EXPECT_TRUE(PathExists(journal + ".beiseite"));
+    ASSERT_EQ(Boxes->Messages.size(), 1u);
+    EXPECT_NE(Boxes->Messages[0].find("liegt nun unter " + journal + ".beiseite"), std::string::npos)
+        << Boxes->Messages[0];
 }
 
 // Another program cuts the file short while it is shown with edits: the

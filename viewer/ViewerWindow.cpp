@@ -245,9 +245,22 @@ bool TViewerWindow::RecoverCutOffSave(const std::string& fileName)
 {
     const TPatchState state = PatchStateOf(fileName);
     if (state == TPatchState::None) return true;
+    if (state == TPatchState::OtherFile) {
+        // Neither the old bytes nor the new: writing either would spoil the file that is there now.
+        Guarded([&] {
+            const std::string aside = SetPatchJournalAside(fileName);
+            Application().MessageBox("Ein unterbrochenes Speichern von " + fileName +
+                                         " hat ein Journal hinterlassen, aber die Datei enthält an seinen Stellen "
+                                         "weder die alten noch die neuen Bytes: Sie wurde seither ersetzt. Das "
+                                         "Journal wird nicht angewandt und liegt nun unter " + aside +
+                                         "; die Datei wird geöffnet, wie sie ist.",
+                                     Application().Title, MB_OK);
+        });
+        return true;
+    }
     TPatchRecovery how = TPatchRecovery::Undo; // a journal cut off: the file was not touched
-    if (state == TPatchState::Complete) {
-        const TRecoveryAnswer answer = FDialogs->AskRecovery(fileName);
+    if (state != TPatchState::Incomplete) {
+        const TRecoveryAnswer answer = FDialogs->AskRecovery(fileName, state);
         if (answer == TRecoveryAnswer::Cancel) return false;
         if (answer == TRecoveryAnswer::Finish) how = TPatchRecovery::Finish;
     }

@@ -41,6 +41,26 @@ void ChangeTwoRuns(TPieceDocument& doc)
     doc.WriteBuffer(run.data(), 1000, 100);
     doc.WriteBuffer(run.data(), 50000, 100);
 }
+
+// The file holds data, and a save of two runs of 0xEE is killed after its
+// first run is written: the size limit stops the process at the second.
+void LeaveCrashJournal(const std::string& name, const Bytes& data)
+{
+    WriteAll(name, data);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        TPieceDocument doc(name);
+        ChangeTwoRuns(doc);
+        const rlimit limit{32 << 10, 32 << 10};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        doc.Save();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not cut off";
+}
 } // namespace
 
 TEST(PieceSave, OneByteOfALargeFileIsAllThatIsWritten)
@@ -59,7 +79,7 @@ TEST(PieceSave, OneByteOfALargeFileIsAllThatIsWritten)
     doc.Save();
     EXPECT_FALSE(doc.Modified());
     EXPECT_FALSE(doc.IsChanged(5 * GiB));
-    EXPECT_FALSE(PathExists(PatchJournalName(name)));
+    EXPECT_EQ(PatchJournalOf(name), "");
     struct stat after;
     ::stat(name.c_str(), &after);
     EXPECT_EQ(after.st_size, 6 * GiB);
@@ -133,7 +153,7 @@ TEST(PieceSave, ASaveThatFailsHalfWayLeavesTheOldFile)
         EXPECT_THROW(doc.Save(), EInOutError);
     }
     EXPECT_EQ(ReadAll(name), data);
-    EXPECT_FALSE(PathExists(PatchJournalName(name)));
+    EXPECT_EQ(PatchJournalOf(name), "");
     EXPECT_TRUE(doc.Modified());
     EXPECT_EQ(doc.ReadByte(50000), 0xEE);
 
@@ -145,7 +165,7 @@ TEST(PieceSave, ASaveThatFailsHalfWayLeavesTheOldFile)
         EXPECT_THROW(doc.Save(), EInOutError);
     }
     EXPECT_EQ(ReadAll(name), data);
-    EXPECT_FALSE(PathExists(PatchJournalName(name)));
+    EXPECT_EQ(PatchJournalOf(name), "");
     doc.Save();
     EXPECT_EQ(ReadAll(name)[40000], 0x77);
 }
@@ -156,22 +176,8 @@ TEST(PieceSave, TheJournalOfACrashFinishesOrUndoesTheSave)
     const Bytes data = Pattern(64 << 10);
     const std::string name = dir.File("a.bin");
     for (const TPatchRecovery how : {TPatchRecovery::Undo, TPatchRecovery::Finish}) {
-        WriteAll(name, data);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            // The size limit kills the process as it writes the second run: a crash part way.
-            TPieceDocument doc(name);
-            ChangeTwoRuns(doc);
-            const rlimit limit{32 << 10, 32 << 10};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            std::signal(SIGXFSZ, SIG_DFL);
-            doc.Save();
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not cut off";
-        ASSERT_EQ(PatchStateOf(name), TPatchState::Complete);
+        LeaveCrashJournal(name, data);
+        ASSERT_EQ(PatchStateOf(name), TPatchState::PartlyWritten);
         EXPECT_EQ(ReadAll(name)[1000], 0xEE) << "the first run was written before the crash";
         RecoverPatch(name, how);
         Bytes expected = data;
@@ -184,12 +190,53 @@ TEST(PieceSave, TheJournalOfACrashFinishesOrUndoesTheSave)
     }
 }
 
+// What the file holds at the journal's runs tells how far the save came, or
+// that the file was replaced since: then the journal is not applied.
+TEST(PieceSave, TheJournalTellsWhatTheFileHolds)
+{
+    TempDir dir;
+    const Bytes data = Pattern(64 << 10);
+    const std::string name = dir.File("a.bin");
+    const Bytes newRun(100, 0xEE);
+    const struct {
+        const char* Change;
+        int64_t Pos;
+        Bytes Put;
+        TPatchState State;
+    } cases[] = {
+        {"as the crash left it", 0, {}, TPatchState::PartlyWritten},
+        {"the first run's old bytes back", 1000, Bytes(data.begin() + 1000, data.begin() + 1100), TPatchState::NotWritten},
+        {"the second run written too", 50000, newRun, TPatchState::Written},
+        {"a byte neither old nor new", 1050, {0x99}, TPatchState::OtherFile},
+        {"another file of another size", 64 << 10, {1}, TPatchState::OtherFile},
+    };
+    for (const auto& c : cases) {
+        LeaveCrashJournal(name, data);
+        if (!c.Put.empty()) {
+            const int fd = ::open(name.c_str(), O_WRONLY);
+            ASSERT_EQ(::pwrite(fd, c.Put.data(), c.Put.size(), c.Pos), (ssize_t)c.Put.size());
+            ::close(fd);
+        }
+        EXPECT_EQ(PatchStateOf(name), c.State) << c.Change;
+        if (c.State != TPatchState::OtherFile) continue;
+        const Bytes replaced = ReadAll(name);
+        EXPECT_THROW(RecoverPatch(name, TPatchRecovery::Undo), Exception) << c.Change;
+        EXPECT_EQ(ReadAll(name), replaced) << "the journal was applied to another file";
+        const std::string journal = PatchJournalOf(name);
+        const std::string aside = SetPatchJournalAside(name);
+        EXPECT_EQ(aside, journal + ".beiseite");
+        EXPECT_TRUE(PathExists(aside));
+        EXPECT_EQ(PatchStateOf(name), TPatchState::None);
+        ::unlink(aside.c_str());
+    }
+}
+
 TEST(PieceSave, AJournalCutOffIsIncompleteAndOnlyRemoved)
 {
     TempDir dir;
     const Bytes data = Pattern(1000);
     const std::string name = dir.Write("a.bin", data);
-    WriteAll(PatchJournalName(name), Bytes{'R', 'T', 'P', 'A', 'T', 'C', 'H', '1', 5});
+    WriteAll(PatchJournalPlaces(name)[0], Bytes{'R', 'T', 'P', 'A', 'T', 'C', 'H', '1', 5});
     EXPECT_EQ(PatchStateOf(name), TPatchState::Incomplete);
     RecoverPatch(name, TPatchRecovery::Finish);
     EXPECT_EQ(PatchStateOf(name), TPatchState::None);
