@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -40,6 +41,21 @@ void ChangeTwoRuns(TPieceDocument& doc)
     const Bytes run(100, 0xEE);
     doc.WriteBuffer(run.data(), 1000, 100);
     doc.WriteBuffer(run.data(), 50000, 100);
+}
+
+// Runs step in a child process as a user other than root, as file
+// permissions mean nothing to root; returns its exit code, or 128 and the
+// signal that ended it.
+int AsUser(const std::function<int()>& step)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+        ::_exit(step());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 // The file holds data, and a save of two runs of 0xEE is killed after its
@@ -330,4 +346,69 @@ TEST(PieceSave, AFileCutShortIsLearnedAndTheEditsKept)
     EXPECT_THROW(plain.CheckFileSize(), EFileShortened);
     EXPECT_EQ(plain.DataSize(), 100);
     EXPECT_FALSE(plain.Modified());
+}
+
+// A file its user may write in a folder he may not: the journal goes to the
+// user's state folder, and a journal left there is found; where no place
+// takes one, the message says why for each.
+TEST(PieceSave, TheJournalGoesWhereItCan)
+{
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    const std::string folder = dir.File("locked"), state = dir.File("state"), closed = dir.File("closed");
+    ::mkdir(folder.c_str(), 0755);
+    ::mkdir(state.c_str(), 0777);
+    ::chmod(state.c_str(), 0777);
+    ::mkdir(closed.c_str(), 0555);
+    const Bytes data = Pattern(64 << 10);
+    const std::string name = folder + "/a.bin";
+    WriteAll(name, data);
+    ::chmod(name.c_str(), 0666);
+    ::chmod(folder.c_str(), 0555);
+    const auto saveTwoRuns = [&] {
+        TPieceDocument doc(name);
+        ChangeTwoRuns(doc);
+        try {
+            doc.Save();
+            return 0;
+        } catch (const EInOutError& e) {
+            return e.Message == "kein Platz für das Journal des Speicherns – neben der Datei: Dateizugriff "
+                                "verweigert; in " + closed + "/reeltrawl/: Dateizugriff verweigert"
+                       ? 10
+                       : 11;
+        }
+    };
+
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    EXPECT_EQ(AsUser(saveTwoRuns), 0);
+    EXPECT_EQ(ReadAll(name)[50000], 0xEE);
+    EXPECT_TRUE(PathExists(state + "/reeltrawl")) << "the journal went to the state folder";
+    EXPECT_EQ(PatchJournalOf(name), "");
+
+    // Killed as it writes the second run: the journal is found in the state folder.
+    WriteAll(name, data);
+    EXPECT_EQ(AsUser([&] {
+                  const rlimit limit{32 << 10, 32 << 10};
+                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                  std::signal(SIGXFSZ, SIG_DFL);
+                  return saveTwoRuns();
+              }),
+              128 + SIGXFSZ);
+    EXPECT_EQ(ExtractFilePath(PatchJournalOf(name)), state + "/reeltrawl/");
+    EXPECT_EQ(PatchStateOf(name), TPatchState::PartlyWritten);
+    RecoverPatch(name, TPatchRecovery::Undo);
+    EXPECT_EQ(ReadAll(name), data);
+
+    ::setenv("XDG_STATE_HOME", closed.c_str(), 1);
+    EXPECT_EQ(AsUser(saveTwoRuns), 10);
+    EXPECT_EQ(ReadAll(name), data);
+    ::unsetenv("XDG_STATE_HOME");
+
+    // A name as long as names go still leaves room for the journal's.
+    const std::string longName = dir.File(std::string(248, 'n') + ".bin");
+    WriteAll(longName, data);
+    TPieceDocument doc(longName);
+    doc.WriteByte(0, 0x12);
+    doc.Save();
+    EXPECT_EQ(ReadAll(longName)[0], 0x12);
 }
