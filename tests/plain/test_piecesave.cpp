@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -43,15 +44,19 @@ void ChangeTwoRuns(TPieceDocument& doc)
     doc.WriteBuffer(run.data(), 50000, 100);
 }
 
-// Runs step in a child process as a user other than root, as file
-// permissions mean nothing to root; returns its exit code, or 128 and the
-// signal that ended it.
-int AsUser(const std::function<int()>& step)
+// Runs step in a child process, as a user other than root when asked, as
+// file permissions mean nothing to root; returns its exit code, or 128 and
+// the signal that ended it.
+int InChild(const std::function<int()>& step, bool otherUser = false)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
-        ::_exit(step());
+        if (otherUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+        try {
+            ::_exit(step());
+        } catch (...) {
+            ::_exit(98);
+        }
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -348,6 +353,30 @@ TEST(PieceSave, AFileCutShortIsLearnedAndTheEditsKept)
     EXPECT_FALSE(plain.Modified());
 }
 
+// A save that writes the file anew, killed part way: the old file stays, and
+// nothing else is left in its folder.
+TEST(PieceSave, ACrashWritingTheFileAnewLeavesNothingBehind)
+{
+    TempDir dir;
+    const Bytes data = Pattern(256 << 10);
+    const std::string name = dir.Write("s.dat", data);
+    EXPECT_EQ(InChild([&] {
+                  TPieceDocument doc(name);
+                  const uint8_t b = 0x11;
+                  doc.Replace(0, 0, &b, 1);
+                  const rlimit limit{128 << 10, 128 << 10};
+                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                  std::signal(SIGXFSZ, SIG_DFL);
+                  doc.Save();
+                  return 0;
+              }),
+              128 + SIGXFSZ);
+    EXPECT_EQ(ReadAll(name), data);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"s.dat"});
+}
+
 // A file its user may write in a folder he may not: the journal goes to the
 // user's state folder, and a journal left there is found; where no place
 // takes one, the message says why for each.
@@ -380,19 +409,21 @@ TEST(PieceSave, TheJournalGoesWhereItCan)
     };
 
     ::setenv("XDG_STATE_HOME", state.c_str(), 1);
-    EXPECT_EQ(AsUser(saveTwoRuns), 0);
+    EXPECT_EQ(InChild(saveTwoRuns, true), 0);
     EXPECT_EQ(ReadAll(name)[50000], 0xEE);
     EXPECT_TRUE(PathExists(state + "/reeltrawl")) << "the journal went to the state folder";
     EXPECT_EQ(PatchJournalOf(name), "");
 
     // Killed as it writes the second run: the journal is found in the state folder.
     WriteAll(name, data);
-    EXPECT_EQ(AsUser([&] {
-                  const rlimit limit{32 << 10, 32 << 10};
-                  ::setrlimit(RLIMIT_FSIZE, &limit);
-                  std::signal(SIGXFSZ, SIG_DFL);
-                  return saveTwoRuns();
-              }),
+    EXPECT_EQ(InChild(
+                  [&] {
+                      const rlimit limit{32 << 10, 32 << 10};
+                      ::setrlimit(RLIMIT_FSIZE, &limit);
+                      std::signal(SIGXFSZ, SIG_DFL);
+                      return saveTwoRuns();
+                  },
+                  true),
               128 + SIGXFSZ);
     EXPECT_EQ(ExtractFilePath(PatchJournalOf(name)), state + "/reeltrawl/");
     EXPECT_EQ(PatchStateOf(name), TPatchState::PartlyWritten);
@@ -400,7 +431,7 @@ TEST(PieceSave, TheJournalGoesWhereItCan)
     EXPECT_EQ(ReadAll(name), data);
 
     ::setenv("XDG_STATE_HOME", closed.c_str(), 1);
-    EXPECT_EQ(AsUser(saveTwoRuns), 10);
+    EXPECT_EQ(InChild(saveTwoRuns, true), 10);
     EXPECT_EQ(ReadAll(name), data);
     ::unsetenv("XDG_STATE_HOME");
 
