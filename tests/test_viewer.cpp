@@ -1168,3 +1168,35 @@ TEST_F(ViewerTest, TheVideosPanelSavesAVideoAndFollowsItsHeader)
     EXPECT_EQ(cell(FactVerdict), "ungültig: Frames nicht zwischen 1 und 1000000");
     EXPECT_EQ(cell(FactLength), "–");
 }
+
+// Typing into a video's header keeps the header shown, the field that no
+// longer holds in red, though the list no longer counts it a video.
+TEST_F(ViewerTest, TheHeaderBeingEditedStaysInItsPanel)
+{
+    const int at = 1000;
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("game.dat", Concat({Bytes(at, 0), MakeBink(TBinkSpec{}), Bytes(500, 0)}))));
+    auto* videos = Window.findChild<TVideosPanel*>("videos");
+    while (videos->Scanning()) ProcessEvents();
+    THexEditor& editor = *Window.Editor();
+    editor.SetSelStart(at + 20); // the width
+    for (const char digit : {'F', 'F', '1', 'F'}) editor.WMChar((uint8_t)digit);
+    ProcessEvents();
+    while (videos->Scanning()) ProcessEvents();
+    ProcessEvents();
+    ASSERT_EQ(videos->Videos().size(), 1u);
+    ASSERT_EQ(videos->Videos()[0].Length, 0) << "no longer a video";
+    const auto* verdict = Window.findChild<QLabel*>("headerVerdict");
+    EXPECT_TRUE(verdict->text().startsWith("Bink-Header bei 0x3E8")) << verdict->text().toStdString();
+    EXPECT_TRUE(verdict->text().contains("Feld „Breite“ bei 0x3FC")) << verdict->text().toStdString();
+    const auto* table = Window.findChild<QTableWidget*>("headerTable");
+    int red = -1;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (table->item(r, 0)->text().endsWith("✗")) red = r;
+    ASSERT_GE(red, 0);
+    EXPECT_EQ(table->item(red, 1)->text(), "0x3FC");
+
+    // Away from the header, the panel has nothing to show.
+    editor.SetSelStart(at + 200);
+    ProcessEvents();
+    EXPECT_EQ(verdict->text(), "Kein Video unter dem Cursor");
+}

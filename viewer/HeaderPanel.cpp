@@ -90,8 +90,20 @@ void THeaderPanel::ShowPicture(const QImage& picture, const QString& why)
     FPicture->show();
 }
 
+bool THeaderPanel::InShownHeader(int64_t pos) const
+{
+    if (FShownOffset < 0 || FShown.Fields.empty()) return false;
+    const THeaderField& last = FShown.Fields.back();
+    return pos >= FShownOffset && pos < last.Offset + last.Size;
+}
+
 void THeaderPanel::Show(const TFoundVideo* video)
 {
+    if (!video && InShownHeader(FEditor.CursorPosition())) {
+        const TFoundVideo kept = FShownVideo;
+        Show(&kept);
+        return;
+    }
     PictureSoon(video);
     if (!video) {
         FShownOffset = -1;
@@ -112,6 +124,7 @@ void THeaderPanel::Show(const TFoundVideo* video)
     if (video->Offset == FShownOffset && SameFields(h, FShown)) return;
     FShownOffset = video->Offset;
     FShown = h;
+    FShownVideo = *video;
     QString verdict = QString("%1-Header bei %2 („%3“): %4")
                           .arg(h.Format == "smacker" ? "Smacker" : "Bink", HexOffset(video->Offset),
                                QString::fromStdString(h.Signature), QString::fromStdString(VerdictText(h)));
