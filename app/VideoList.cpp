@@ -1,6 +1,7 @@
 #include "VideoList.h"
 
 #include "Application.h"
+#include "CarveError.h"
 #include "CheckText.h"
 #include "DetachedStart.h"
 #include "FactText.h"
@@ -41,11 +42,10 @@ QIcon NoPictureYet()
 // A long verdict shortens; its tooltip holds it whole.
 constexpr int CheckWidth = 260;
 
-// reeltrawl-view beside this program (as installed), else the one on the PATH.
-std::string ViewerProgram()
+// The folder of this program, where reeltrawl-view is looked for first.
+std::string ProgramFolder()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + "/reeltrawl-view";
-    return QFileInfo(beside).isExecutable() ? QFile::encodeName(beside).toStdString() : "reeltrawl-view";
+    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
 }
 
 // A path as a file URL, its bytes percent-encoded: a name that is not UTF-8
@@ -241,7 +241,12 @@ void TVideoList::ShowInViewer()
     const int64_t length = video->Length > 0 ? video->Length : 4;
     const std::vector<std::string> arguments = {"--offset", std::to_string(video->Offset), "--length",
                                                 std::to_string(length), "--", video->File};
-    if (!StartProgram(ViewerProgram(), arguments))
-        Application().MessageBox("reeltrawl-view kann nicht gestartet werden.", Application().Title,
-                                 MB_OK | MB_ICONSTOP);
+    const std::string folder = ProgramFolder();
+    const std::string viewer = FindProgram("reeltrawl-view", folder);
+    const int error = StartProgram(viewer.empty() ? "reeltrawl-view" : viewer, arguments);
+    if (error == 0) return;
+    const std::string why = viewer.empty() ? "weder neben diesem Programm (in " + folder + ") noch auf dem PATH gefunden"
+                                           : viewer + " (" + SystemErrorText(error) + ")";
+    Application().MessageBox("reeltrawl-view kann nicht gestartet werden: " + why + ".", Application().Title,
+                             MB_OK | MB_ICONSTOP);
 }

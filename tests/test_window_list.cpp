@@ -103,7 +103,7 @@ TEST_F(WindowListTest, ANameThatIsNotUtf8ReachesTheViewerUnchanged)
     std::vector<std::string> handed;
     List->StartProgram = [&](const std::string&, const std::vector<std::string>& arguments) {
         handed = arguments;
-        return true;
+        return 0;
     };
     List->setCurrentItem(List->topLevelItem(0));
     List->ShowInViewer();
@@ -113,12 +113,42 @@ TEST_F(WindowListTest, ANameThatIsNotUtf8ReachesTheViewerUnchanged)
 
     // The program started gets the very bytes, and outlives the call.
     const std::string written = Dir.File("argument");
-    ASSERT_TRUE(StartDetached("sh", {"-c", "printf %s \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"", "sh",
-                                     Dir.File(name), written}));
+    ASSERT_EQ(StartDetached("sh", {"-c", "printf %s \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"", "sh",
+                                   Dir.File(name), written}),
+              0);
     for (int i = 0; i < 500 && !fs::exists(written); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::string expected = Dir.File(name);
     EXPECT_EQ(ReadAll(written), Bytes(expected.begin(), expected.end()));
-    EXPECT_FALSE(StartDetached("reeltrawl-no-such-program", {}));
+    EXPECT_EQ(StartDetached("reeltrawl-no-such-program", {}), ENOENT);
+}
+
+// The window finds reeltrawl-view beside itself first, then on the PATH, and
+// says where it looked when there is none.
+TEST_F(WindowListTest, TheViewerIsFoundBesideTheProgramThenOnThePath)
+{
+    const std::string beside = Dir.File("beside"), onPath = Dir.File("path");
+    fs::create_directory(beside);
+    fs::create_directory(onPath);
+    const char* const oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    ::setenv("PATH", onPath.c_str(), 1);
+    EXPECT_EQ(FindProgram("reeltrawl-view", beside), "");
+    for (const std::string& folder : {onPath, beside}) {
+        WriteAll(folder + "/reeltrawl-view", {});
+        fs::permissions(folder + "/reeltrawl-view", fs::perms::owner_all);
+        EXPECT_EQ(FindProgram("reeltrawl-view", beside), folder + "/reeltrawl-view");
+    }
+
+    const std::string nowhere = Dir.File("nowhere");
+    ::setenv("PATH", nowhere.c_str(), 1);
+    RunOnVideoAndCandidate("game.dat");
+    List->setCurrentItem(List->topLevelItem(0));
+    List->ShowInViewer();
+    ::setenv("PATH", savedPath.c_str(), 1);
+    const std::string here = QCoreApplication::applicationDirPath().toStdString();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "reeltrawl-view kann nicht gestartet werden: weder neben diesem Programm (in " + here +
+                            ") noch auf dem PATH gefunden.");
 }
 
 // In the exact cut, which knows more than Bink, a run without videos says
