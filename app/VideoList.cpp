@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTimer>
 #include <QUrl>
 
@@ -83,14 +84,21 @@ TVideoList::TVideoList(QWidget* parent)
     FShowPending.setSingleShot(true);
     FShowPending.setInterval(200);
     connect(&FShowPending, &QTimer::timeout, this, &TVideoList::ShowPending);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
+    // A menu of its own, so that a greyed-out entry can say why in its tooltip.
+    setContextMenuPolicy(Qt::CustomContextMenu);
     // Enter plays through its action, before the list sees the key; a
     // double-click (or a single one, where the desktop says so) activates.
     FTrackActions = {AddAction(this, "Abspielen", {Qt::Key_Return, Qt::Key_Enter}, &TVideoList::PlayTrack),
                      AddAction(this, "Ordner öffnen", {}, &TVideoList::OpenFolder)};
     AddAction(this, "Zeile kopieren", {QKeySequence::Copy}, &TVideoList::CopyRow);
     AddAction(this, "In reeltrawl-view zeigen", {}, &TVideoList::ShowInViewer);
-    FTrackActions << AddAction(this, "Als MP4 speichern…", {}, &TVideoList::SaveAsMp4);
+    FTrackActions << (FSaveMp4 = AddAction(this, "Als MP4 speichern…", {}, &TVideoList::SaveAsMp4));
+    auto* menu = new QMenu(this);
+    menu->setObjectName("videoListMenu");
+    menu->setToolTipsVisible(true);
+    menu->addActions(actions());
+    connect(this, &QWidget::customContextMenuRequested, menu,
+            [this, menu](const QPoint& at) { menu->popup(viewport()->mapToGlobal(at)); });
     connect(&FProof, &TVideoProof::Pictured, this, [this](int row, const QImage& picture) { ShowPicture(row, picture); });
     connect(&FProof, &TVideoProof::Checked, this, &TVideoList::ShowCheck);
     connect(this, &QTreeWidget::itemActivated, this, [this] { PlayTrack(); });
@@ -200,6 +208,10 @@ void TVideoList::UpdateActions()
 {
     const TVideo* video = Current();
     for (QAction* action : FTrackActions) action->setEnabled(video && !video->Track.empty());
+    // Said before a name is asked for: FFmpeg has no decoder for Bink 2.
+    const bool bink2 = video && video->Header.Signature.rfind("KB2", 0) == 0;
+    if (bink2) FSaveMp4->setEnabled(false);
+    FSaveMp4->setToolTip(bink2 ? "kein Decoder für Bink 2" : QString());
 }
 
 void TVideoList::PlayTrack()

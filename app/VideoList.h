@@ -64,4 +64,5 @@ private:
     TVideoProof FProof;
     TMp4Export FMp4;
     QList<QAction*> FTrackActions; // those that need the row's Track file
+    QAction* FSaveMp4;             // needs a decoder for its format, too
 };

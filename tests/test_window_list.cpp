@@ -4,12 +4,14 @@
 #include "BinkMaker.h"
 #include "CarveFiles.h"
 #include "DetachedStart.h"
+#include "GermanDialogs.h"
 #include "MainFormFixture.h"
 #include "VideoFormat.h"
 #include "VideoList.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QTest>
 #include <QUrl>
 
@@ -78,6 +80,26 @@ TEST_F(WindowListTest, TheContextMenuShowsKeysApartAndNeedsATrackFileToPlay)
     List->setFocus();
     QTest::keyClick(List, Qt::Key_Return);
     EXPECT_EQ(Opened, std::vector<std::string>{"file://" + Out + "/Track001.bik"});
+}
+
+// "Als MP4 speichern…" on a Bink 2 row is greyed out before any name is
+// asked for, and its tooltip, shown in the list's own menu, says why.
+TEST_F(WindowListTest, Mp4IsGreyedOutForBink2WithItsReason)
+{
+    TBinkSpec bink2;
+    bink2.Signature = "KB2a";
+    Form->ExactCut->setChecked(true);
+    Form->show();
+    RunOn(Dir.Write("two.dat", Concat({MakeBink(TBinkSpec{}), MakeBink(bink2)})));
+    List = Form->VideoList;
+    ASSERT_EQ(List->topLevelItemCount(), 2);
+    for (const int row : {1, 0}) {
+        List->setCurrentItem(List->topLevelItem(row));
+        EXPECT_EQ(Action("Als MP4 speichern…")->isEnabled(), row == 0);
+        EXPECT_EQ(Action("Als MP4 speichern…")->toolTip(), row == 1 ? "kein Decoder für Bink 2" : "Als MP4 speichern…");
+        EXPECT_TRUE(Action("Abspielen")->isEnabled());
+    }
+    EXPECT_TRUE(List->findChild<QMenu*>("videoListMenu")->toolTipsVisible());
 }
 
 // Abspielen on a Track file deleted since the run says that it is gone.
@@ -164,4 +186,12 @@ TEST_F(WindowListTest, TheExactCutSpeaksOfVideosAndNamesItsFormats)
         for (const std::string& signature : format->Signatures()) EXPECT_NE(tip.find(signature), std::string::npos);
     }
     EXPECT_NE(tip.find("Smacker"), std::string::npos);
+}
+
+// Qt's own words in German, the Enter key's name as German menus give it.
+TEST(GermanDialogs, KeysAreNamedInGerman)
+{
+    UseGermanDialogs(*qApp);
+    EXPECT_EQ(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText), "Eingabe");
+    EXPECT_EQ(QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText), "Strg+C");
 }
