@@ -40,7 +40,7 @@ QIcon NoPictureYet()
     blank.fill(Qt::transparent);
     return blank;
 }
-// A long verdict shortens; its tooltip holds it whole.
+// A long verdict or Prüfung shortens; its tooltip holds it whole.
 constexpr int CheckWidth = 260;
 
 // The folder of this program, where reeltrawl-view is looked for first.
@@ -169,7 +169,18 @@ void TVideoList::ShowPending()
     addTopLevelItems(FPending);
     FPending.clear();
     if (!currentItem()) setCurrentItem(topLevelItem(0));
-    for (int col = 0; col + 1 < columnCount(); ++col) resizeColumnToContents(col);
+    // The rows measured are those in view and a few more; the last row has
+    // the widest number and offset of all, as rows come in file order.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QTreeWidgetItem* last = topLevelItem(topLevelItemCount() - 1);
+    for (int col = 0; col + 1 < columnCount(); ++col) {
+        resizeColumnToContents(col);
+        const int lastWidth = itemDelegateForIndex(indexFromItem(last, col))->sizeHint(option, indexFromItem(last, col)).width();
+        if (lastWidth > columnWidth(col)) setColumnWidth(col, lastWidth);
+    }
+    // A long verdict shortens like a long Prüfung, so that the columns after it stay in view.
+    if (columnWidth(FactVerdict) > CheckWidth) setColumnWidth(FactVerdict, CheckWidth);
     FitCheckColumn();
 }
 

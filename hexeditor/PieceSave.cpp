@@ -39,7 +39,7 @@ void WriteAt(int fd, const uint8_t* data, int count, int64_t pos)
     while (count > 0) {
         const ssize_t n = ::pwrite(fd, data, (size_t)count, pos);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw EInOutError(InOutCodeFromErrno(n < 0 ? errno : ENOSPC));
+        if (n <= 0) throw SaveErrorFromErrno(n < 0 ? errno : ENOSPC);
         data += n;
         count -= (int)n;
         pos += n;

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 namespace {
-[[noreturn]] void Fail(int err) { throw EInOutError(InOutCodeFromErrno(err)); }
+[[noreturn]] void Fail(int err) { throw SaveErrorFromErrno(err); }
 
 // The file a name stands for, so that the file a link names is replaced and
 // not the link, also when that file is not there yet.
@@ -32,7 +32,7 @@ std::string FollowLinks(std::string name)
 // The target itself need not exist, so a name not found is its folder.
 [[noreturn]] void FailFolderMissing(int err)
 {
-    EInOutError e(InOutCodeFromErrno(err));
+    EInOutError e = SaveErrorFromErrno(err);
     e.Message = "Ordner nicht gefunden";
     throw e;
 }

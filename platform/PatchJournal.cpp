@@ -18,7 +18,7 @@ namespace {
 // tells a journal written whole from one cut off.
 constexpr char Magic[8] = {'R', 'T', 'P', 'A', 'T', 'C', 'H', '1'};
 
-[[noreturn]] void Fail(int err) { throw EInOutError(InOutCodeFromErrno(err)); }
+[[noreturn]] void Fail(int err) { throw SaveErrorFromErrno(err); }
 
 // Closes the descriptor on every path.
 struct TFd {
@@ -133,7 +133,7 @@ std::string CreateJournal(const std::string& file, const struct stat& st, int& f
         if (fd >= 0) return place;
         const int err = made ? made : errno;
         reasons += (beside ? "neben der Datei: " : "; in " + ExtractFilePath(place) + ": ") +
-                   InOutErrorText(InOutCodeFromErrno(err));
+                   SaveErrorFromErrno(err).Message;
     }
     EInOutError e(5);
     e.Message = "kein Platz für das Journal des Speicherns – " + reasons;

@@ -287,21 +287,21 @@ TEST_F(ViewerTest, MenusHoldTheActionsWithTheirKeys)
         QString Menu, Text;
         QList<QKeySequence> Keys;
     } cases[] = {
-        {"Datei", "Öffnen...", {QKeySequence("Ctrl+O")}},
+        {"Datei", "Öffnen…", {QKeySequence("Ctrl+O")}},
         {"Datei", "Speichern", {QKeySequence("Ctrl+S")}},
-        {"Datei", "Speichern unter...", {QKeySequence("Ctrl+Shift+S")}},
+        {"Datei", "Speichern unter…", {QKeySequence("Ctrl+Shift+S")}},
         {"Bearbeiten", "Rückgängig", {QKeySequence("Ctrl+Z")}},
         {"Bearbeiten", "Wiederholen", {QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}},
-        {"Bearbeiten", "Suchen...", {QKeySequence("Ctrl+F")}},
+        {"Bearbeiten", "Suchen…", {QKeySequence("Ctrl+F")}},
         {"Bearbeiten", "Weitersuchen", {QKeySequence("F3")}},
-        {"Bearbeiten", "Gehe zu...", {QKeySequence("Ctrl+G")}},
+        {"Bearbeiten", "Gehe zu…", {QKeySequence("Ctrl+G")}},
     };
     for (const auto& c : cases) EXPECT_EQ(Action(c.Menu, c.Text)->shortcuts(), c.Keys) << c.Text.toStdString();
 }
 
 TEST_F(ViewerTest, GoToTakesHexOrDecimalAndRefusesWhatIsOutside)
 {
-    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", Bytes(100, 0))));
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", Bytes(100000, 0))));
     THexEditor& editor = *Window.Editor();
     const struct {
         QString Typed;
@@ -309,15 +309,15 @@ TEST_F(ViewerTest, GoToTakesHexOrDecimalAndRefusesWhatIsOutside)
         std::string Message;
     } cases[] = {
         {"0x1F", 31, ""},     {" 0X0a ", 10, ""},
-        {"99", 99, ""},       {"0x64", -1, "außerhalb des Dokuments: 0 bis 0x63 (99)"},
-        {"100", -1, "außerhalb"}, {"99999999999999999999", -1, "außerhalb"},
+        {"99", 99, ""},       {"0x186A0", -1, "außerhalb des Dokuments: 0 bis 0x1869F (99.999)"},
+        {"100000", -1, "außerhalb"}, {"99999999999999999999", -1, "außerhalb"},
         {"-1", -1, "kein Offset"}, {"1F", -1, "kein Offset"}, {"0x", -1, "kein Offset"},
     };
     for (const auto& c : cases) {
         editor.SetSelStart(50);
         Boxes->Messages.clear();
         Dialogs->Offsets.push_back(c.Typed);
-        Action("Bearbeiten", "Gehe zu...")->trigger();
+        Action("Bearbeiten", "Gehe zu…")->trigger();
         ProcessEvents();
         if (c.Position >= 0) {
             EXPECT_EQ(editor.GetCursorPos(), c.Position) << c.Typed.toStdString();
@@ -337,7 +337,7 @@ TEST_F(ViewerTest, FindSelectsEachMatchAndF3GoesOnToTheNext)
     auto selection = [&] { return std::make_pair(editor.GetSelStart(), editor.GetSelEnd()); };
 
     Dialogs->Finds.push_back({"42 49 4b", true});
-    Action("Bearbeiten", "Suchen...")->trigger();
+    Action("Bearbeiten", "Suchen…")->trigger();
     EXPECT_EQ(selection(), std::make_pair(10, 12));
     Action("Bearbeiten", "Weitersuchen")->trigger();
     EXPECT_EQ(selection(), std::make_pair(70, 72));
@@ -353,7 +353,7 @@ TEST_F(ViewerTest, FindSelectsEachMatchAndF3GoesOnToTheNext)
     ASSERT_TRUE(editor.IsInsertMode());
     editor.SetSelStart(0);
     Dialogs->Finds.push_back({"42 49 4b", true});
-    Action("Bearbeiten", "Suchen...")->trigger();
+    Action("Bearbeiten", "Suchen…")->trigger();
     EXPECT_EQ(editor.SelCount(), 3);
     EXPECT_EQ(editor.GetSelStart(), 10);
 
@@ -361,12 +361,12 @@ TEST_F(ViewerTest, FindSelectsEachMatchAndF3GoesOnToTheNext)
     ASSERT_TRUE(Window.OpenFile(Dir.Write("ebcdic.bin", {0x40, 0x40, 0xC2, 0xC9, 0xD2, 0x40})));
     Window.findChild<QComboBox*>("translation")->setCurrentIndex(ttEBCDIC);
     Dialogs->Finds.push_back({"BIK", false});
-    Action("Bearbeiten", "Suchen...")->trigger();
+    Action("Bearbeiten", "Suchen…")->trigger();
     EXPECT_EQ(selection(), std::make_pair(2, 4));
 
     Boxes->Messages.clear();
     Dialogs->Finds.push_back({"4G", true});
-    Action("Bearbeiten", "Suchen...")->trigger();
+    Action("Bearbeiten", "Suchen…")->trigger();
     ASSERT_EQ(Boxes->Messages.size(), 1u);
     EXPECT_NE(Boxes->Messages[0].find("keine Hex-Bytes"), std::string::npos) << Boxes->Messages[0];
 }
@@ -451,7 +451,7 @@ TEST_F(ViewerTest, SaveWritesTheFileAndSaveAsAnother)
 
     EditOneByte();
     Dialogs->SaveNames.push_back(Dir.File("copy.bin"));
-    Action("Datei", "Speichern unter...")->trigger();
+    Action("Datei", "Speichern unter…")->trigger();
     EXPECT_EQ(ReadAll(Dir.File("copy.bin")).size(), 16u);
     EXPECT_EQ(ReadAll(path)[0], 0x70) << "the first file stays as saved";
     EXPECT_EQ(Window.windowTitle(), "copy.bin – Reeltrawl-Ansicht");
@@ -459,7 +459,7 @@ TEST_F(ViewerTest, SaveWritesTheFileAndSaveAsAnother)
     // A failed save says why and keeps the changes unsaved.
     EditOneByte();
     Dialogs->SaveNames.push_back(Dir.File("missing/copy.bin"));
-    Action("Datei", "Speichern unter...")->trigger();
+    Action("Datei", "Speichern unter…")->trigger();
     ASSERT_EQ(Boxes->Messages.size(), 1u);
     EXPECT_EQ(Boxes->Messages[0],
               "Datei kann nicht gespeichert werden: " + Dir.File("missing/copy.bin") + " (Ordner nicht gefunden)");
@@ -563,7 +563,7 @@ TEST_F(ViewerTest, AFileCutShortUnderTheViewerKeepsTheEdits)
     Press(Qt::Key_PageDown);
     Press(Qt::Key_PageDown);
     Dialogs->Offsets.push_back("0x9000");
-    Action("Bearbeiten", "Gehe zu...")->trigger();
+    Action("Bearbeiten", "Gehe zu…")->trigger();
     editor.viewport()->repaint();
     ProcessEvents();
     ASSERT_EQ(Boxes->Messages.size(), 1u);
@@ -838,7 +838,7 @@ TEST_F(ViewerTest, SearchRefusesWhatItCannotFind)
         editor.SetSelStart(0);
         Boxes->Messages.clear();
         Dialogs->Finds.push_back(c.Query);
-        Action("Bearbeiten", "Suchen...")->trigger();
+        Action("Bearbeiten", "Suchen…")->trigger();
         ProcessEvents();
         const std::string what = c.Query.Text.toStdString();
         if (c.Match >= 0) {
@@ -979,7 +979,7 @@ TEST_F(ViewerTest, LongSearchGoesInStepsAndEscStopsIt)
     auto search = [&] {
         editor.SetSelStart(0);
         Dialogs->Finds.push_back({"42 49 4B 69", true});
-        Action("Bearbeiten", "Suchen...")->trigger();
+        Action("Bearbeiten", "Suchen…")->trigger();
     };
 
     search();
@@ -1055,7 +1055,7 @@ TEST_F(ViewerTest, TheEditorHasAContextMenu)
     QStringList texts;
     for (QAction* a : menu->actions())
         if (!a->isSeparator()) texts << a->text().remove('&');
-    EXPECT_EQ(texts, (QStringList{"Ausschneiden", "Kopieren", "Kopieren als", "Einfügen", "Alles markieren", "Gehe zu..."}));
+    EXPECT_EQ(texts, (QStringList{"Ausschneiden", "Kopieren", "Kopieren als", "Einfügen", "Alles markieren", "Gehe zu…"}));
     const auto entry = [&](const QString& text) {
         for (QAction* a : menu->actions())
             if (a->text().remove('&') == text) return a;

@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 namespace {
@@ -81,7 +82,8 @@ void THeaderPanel::PictureSoon(const TFoundVideo* video)
 void THeaderPanel::ShowPicture(const QImage& picture, const QString& why)
 {
     if (picture.isNull()) {
-        FPicture->setText("Kein Bild: " + why);
+        // "Bink 2" stays on one line: no break before a number.
+        FPicture->setText("Kein Bild: " + QString(why).replace(QRegularExpression(" (?=\\d)"), QChar(0x00A0)));
         FPicture->setToolTip(FPicture->text());
     } else {
         FPicture->setPixmap(QPixmap::fromImage(picture));

@@ -121,9 +121,9 @@ void TViewerWindow::ResetLayout()
 void TViewerWindow::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu("&Datei");
-    file->addAction("Ö&ffnen...", QKeySequence::Open, this, &TViewerWindow::OpenClick);
+    file->addAction("Ö&ffnen…", QKeySequence::Open, this, &TViewerWindow::OpenClick);
     file->addAction("&Speichern", QKeySequence::Save, this, &TViewerWindow::SaveClick);
-    file->addAction("Speichern &unter...", QKeySequence("Ctrl+Shift+S"), this, &TViewerWindow::SaveAsClick);
+    file->addAction("Speichern &unter…", QKeySequence("Ctrl+Shift+S"), this, &TViewerWindow::SaveAsClick);
     file->addSeparator();
     file->addAction("&Beenden", QKeySequence::Quit, this, &QWidget::close);
 
@@ -145,11 +145,11 @@ void TViewerWindow::BuildMenus()
                                      [this] { Edit([this] { PasteClipboard(*FEditor); }); });
     QAction* all = edit->addAction("Alles &markieren", QKeySequence::SelectAll, this, &TViewerWindow::SelectAll);
     edit->addSeparator();
-    edit->addAction("&Suchen...", QKeySequence("Ctrl+F"), this, &TViewerWindow::FindClick);
+    edit->addAction("&Suchen…", QKeySequence("Ctrl+F"), this, &TViewerWindow::FindClick);
     edit->addAction("&Weitersuchen", QKeySequence("F3"), this, &TViewerWindow::FindNextClick);
     FStopSearch = edit->addAction("Suche a&bbrechen", QKeySequence("Esc"), FSearchWork, &TSteppedWork::Cancel);
     FStopSearch->setEnabled(false);
-    QAction* goTo = edit->addAction("&Gehe zu...", QKeySequence("Ctrl+G"), this, &TViewerWindow::GoToClick);
+    QAction* goTo = edit->addAction("&Gehe zu…", QKeySequence("Ctrl+G"), this, &TViewerWindow::GoToClick);
     FSelectionActions = {cut, copy, copyAs->menuAction(), paste, nullptr, all, nullptr, goTo};
 
     FPanels = menuBar()->addMenu("&Ansicht");

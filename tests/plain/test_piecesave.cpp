@@ -443,3 +443,16 @@ TEST(PieceSave, TheJournalGoesWhereItCan)
     doc.Save();
     EXPECT_EQ(ReadAll(longName)[0], 0x12);
 }
+
+// Reasons of their own, not the codes they share with others.
+TEST(PieceSave, ANameTooLongIsNamedSo)
+{
+    TempDir dir;
+    TPieceDocument doc(dir.Write("a.bin", Pattern(100)));
+    try {
+        doc.SaveAs(dir.File(std::string(300, 'n')), 100);
+        ADD_FAILURE() << "saved under a name too long";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message, "Dateiname zu lang");
+    }
+}
