@@ -27,6 +27,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QMimeData>
 #include <QSettings>
 #include <QTimer>
@@ -194,10 +195,28 @@ bool TViewerWindow::OpenFile(const std::string& fileName)
     // A failed load leaves either the old document or an empty one.
     if (loaded) FFileName = fileName;
     else if (FEditor->DocName() == "Untitled") FFileName.clear();
-    if (loaded) FVideos->Rescan();
+    if (loaded) {
+        FVideos->Rescan();
+        FitEditorWidth();
+    }
     StateChanged();
     FEditor->setFocus();
     return loaded;
+}
+
+void TViewerWindow::FitEditorWidth()
+{
+    // A large file's offsets are wider: the panels beside the editor give up
+    // what a whole line needs, as far as they can.
+    int needed = 2 * FEditor->frameWidth() + FEditor->verticalScrollBar()->sizeHint().width();
+    for (int col = 0; col < FEditor->ColCount(); ++col) needed += FEditor->ColWidths(col);
+    const int missing = needed - FEditor->width();
+    if (missing <= 0) return;
+    for (QDockWidget* panel : {static_cast<QDockWidget*>(FHeader), static_cast<QDockWidget*>(FValues)}) {
+        if (panel->isFloating() || panel->isHidden() || dockWidgetArea(panel) != Qt::RightDockWidgetArea) continue;
+        resizeDocks({panel}, {std::max(panel->minimumSizeHint().width(), panel->width() - missing)}, Qt::Horizontal);
+        return;
+    }
 }
 
 void TViewerWindow::ShowPlace(const QString& offset, const QString& length)
