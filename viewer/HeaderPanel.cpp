@@ -12,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QTableWidget>
 
 namespace {
@@ -82,8 +81,8 @@ void THeaderPanel::PictureSoon(const TFoundVideo* video)
 void THeaderPanel::ShowPicture(const QImage& picture, const QString& why)
 {
     if (picture.isNull()) {
-        // "Bink 2" stays on one line: no break before a number.
-        FPicture->setText("Kein Bild: " + QString(why).replace(QRegularExpression(" (?=\\d)"), QChar(0x00A0)));
+        // "Bink 2" stays on one line.
+        FPicture->setText("Kein Bild: " + QString(why).replace("Bink 2", QString("Bink") + QChar(0x00A0) + "2"));
         FPicture->setToolTip(FPicture->text());
     } else {
         FPicture->setPixmap(QPixmap::fromImage(picture));
