@@ -7,6 +7,11 @@
 #include <unistd.h>
 
 namespace {
+bool IsExecutable(const std::string& file)
+{
+    return ::access(file.c_str(), X_OK) == 0;
+}
+
 // The executable file a program's name stands for, "" when there is none.
 std::string Executable(const std::string& program)
 {
@@ -17,18 +22,24 @@ std::string Executable(const std::string& program)
         const std::string folder = folders.substr(0, colon);
         folders = colon == std::string::npos ? "" : folders.substr(colon + 1);
         const std::string file = (folder.empty() ? "." : folder) + "/" + program;
-        if (::access(file.c_str(), X_OK) == 0) return file;
+        if (IsExecutable(file)) return file;
     }
     return {};
 }
 } // namespace
 
-bool StartDetached(const std::string& program, const std::vector<std::string>& arguments)
+std::string FindProgram(const std::string& name, const std::string& folder)
+{
+    const std::string beside = folder + "/" + name;
+    return IsExecutable(beside) ? beside : Executable(name);
+}
+
+int StartDetached(const std::string& program, const std::vector<std::string>& arguments)
 {
     // Everything the children use is made before the fork: after it, in a
     // process with threads, only async-signal-safe calls are allowed.
     const std::string file = Executable(program);
-    if (file.empty()) return false;
+    if (file.empty()) return ENOENT;
     std::vector<std::string> words = arguments;
     words.insert(words.begin(), program);
     std::vector<char*> argv;
@@ -36,7 +47,7 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
     argv.push_back(nullptr);
     // The exec closes the pipe; a failure writes its errno into it first.
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return false;
+    if (::pipe2(report, O_CLOEXEC) != 0) return errno;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(report[0]);
@@ -48,18 +59,18 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
         (void)!::write(report[1], &error, sizeof error);
         ::_exit(127);
     }
+    const int forkError = errno;
     ::close(report[1]);
-    bool started = false;
+    int error = child < 0 ? forkError : 0;
     if (child > 0) {
         int status = 0;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        int error = 0;
         ssize_t n;
         while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
         }
-        started = n == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (n != sizeof error) error = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : EAGAIN;
     }
     ::close(report[0]);
-    return started;
+    return error;
 }

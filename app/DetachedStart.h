@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
-// program is a path, or a name looked up on the PATH. False when it cannot
-// be started.
-bool StartDetached(const std::string& program, const std::vector<std::string>& arguments);
+// The executable file of the program named: the one in folder first, else
+// the one on the PATH; "" when there is none.
+std::string FindProgram(const std::string& name, const std::string& folder);
+
+// program is a path, or a name looked up on the PATH. Returns 0 when it was
+// started, else the errno that stopped it (ENOENT when there is no such program).
+int StartDetached(const std::string& program, const std::vector<std::string>& arguments);

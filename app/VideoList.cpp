@@ -1,6 +1,7 @@
 #include "VideoList.h"
 
 #include "Application.h"
+#include "CarveError.h"
 #include "CheckText.h"
 #include "DetachedStart.h"
 #include "FactText.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTimer>
 #include <QUrl>
 
@@ -38,14 +40,13 @@ QIcon NoPictureYet()
     blank.fill(Qt::transparent);
     return blank;
 }
-// A long verdict shortens; its tooltip holds it whole.
+// A long verdict or Prüfung shortens; its tooltip holds it whole.
 constexpr int CheckWidth = 260;
 
-// reeltrawl-view beside this program (as installed), else the one on the PATH.
-std::string ViewerProgram()
+// The folder of this program, where reeltrawl-view is looked for first.
+std::string ProgramFolder()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + "/reeltrawl-view";
-    return QFileInfo(beside).isExecutable() ? QFile::encodeName(beside).toStdString() : "reeltrawl-view";
+    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
 }
 
 // A path as a file URL, its bytes percent-encoded: a name that is not UTF-8
@@ -83,14 +84,21 @@ TVideoList::TVideoList(QWidget* parent)
     FShowPending.setSingleShot(true);
     FShowPending.setInterval(200);
     connect(&FShowPending, &QTimer::timeout, this, &TVideoList::ShowPending);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
+    // A menu of its own, so that a greyed-out entry can say why in its tooltip.
+    setContextMenuPolicy(Qt::CustomContextMenu);
     // Enter plays through its action, before the list sees the key; a
     // double-click (or a single one, where the desktop says so) activates.
     FTrackActions = {AddAction(this, "Abspielen", {Qt::Key_Return, Qt::Key_Enter}, &TVideoList::PlayTrack),
                      AddAction(this, "Ordner öffnen", {}, &TVideoList::OpenFolder)};
     AddAction(this, "Zeile kopieren", {QKeySequence::Copy}, &TVideoList::CopyRow);
     AddAction(this, "In reeltrawl-view zeigen", {}, &TVideoList::ShowInViewer);
-    FTrackActions << AddAction(this, "Als MP4 speichern…", {}, &TVideoList::SaveAsMp4);
+    FTrackActions << (FSaveMp4 = AddAction(this, "Als MP4 speichern…", {}, &TVideoList::SaveAsMp4));
+    auto* menu = new QMenu(this);
+    menu->setObjectName("videoListMenu");
+    menu->setToolTipsVisible(true);
+    menu->addActions(actions());
+    connect(this, &QWidget::customContextMenuRequested, menu,
+            [this, menu](const QPoint& at) { menu->popup(viewport()->mapToGlobal(at)); });
     connect(&FProof, &TVideoProof::Pictured, this, [this](int row, const QImage& picture) { ShowPicture(row, picture); });
     connect(&FProof, &TVideoProof::Checked, this, &TVideoList::ShowCheck);
     connect(this, &QTreeWidget::itemActivated, this, [this] { PlayTrack(); });
@@ -160,7 +168,18 @@ void TVideoList::ShowPending()
     addTopLevelItems(FPending);
     FPending.clear();
     if (!currentItem()) setCurrentItem(topLevelItem(0));
-    for (int col = 0; col + 1 < columnCount(); ++col) resizeColumnToContents(col);
+    // The rows measured are those in view and a few more; the last row has
+    // the widest number and offset of all, as rows come in file order.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QTreeWidgetItem* last = topLevelItem(topLevelItemCount() - 1);
+    for (int col = 0; col + 1 < columnCount(); ++col) {
+        resizeColumnToContents(col);
+        const int lastWidth = itemDelegateForIndex(indexFromItem(last, col))->sizeHint(option, indexFromItem(last, col)).width();
+        if (lastWidth > columnWidth(col)) setColumnWidth(col, lastWidth);
+    }
+    // A long verdict shortens like a long Prüfung, so that the columns after it stay in view.
+    if (columnWidth(FactVerdict) > CheckWidth) setColumnWidth(FactVerdict, CheckWidth);
     FitCheckColumn();
 }
 
@@ -199,6 +218,10 @@ void TVideoList::UpdateActions()
 {
     const TVideo* video = Current();
     for (QAction* action : FTrackActions) action->setEnabled(video && !video->Track.empty());
+    // Said before a name is asked for: FFmpeg has no decoder for Bink 2.
+    const bool bink2 = video && video->Header.Signature.rfind("KB2", 0) == 0;
+    if (bink2) FSaveMp4->setEnabled(false);
+    FSaveMp4->setToolTip(bink2 ? "kein Decoder für Bink 2" : QString());
 }
 
 void TVideoList::PlayTrack()
@@ -238,7 +261,12 @@ void TVideoList::ShowInViewer()
     const int64_t length = video->Length > 0 ? video->Length : 4;
     const std::vector<std::string> arguments = {"--offset", std::to_string(video->Offset), "--length",
                                                 std::to_string(length), "--", video->File};
-    if (!StartProgram(ViewerProgram(), arguments))
-        Application().MessageBox("reeltrawl-view kann nicht gestartet werden.", Application().Title,
-                                 MB_OK | MB_ICONSTOP);
+    const std::string folder = ProgramFolder();
+    const std::string viewer = FindProgram("reeltrawl-view", folder);
+    const int error = StartProgram(viewer.empty() ? "reeltrawl-view" : viewer, arguments);
+    if (error == 0) return;
+    const std::string why = viewer.empty() ? "weder neben diesem Programm (in " + folder + ") noch auf dem PATH gefunden"
+                                           : viewer + " (" + SystemErrorText(error) + ")";
+    Application().MessageBox("reeltrawl-view kann nicht gestartet werden: " + why + ".", Application().Title,
+                             MB_OK | MB_ICONSTOP);
 }

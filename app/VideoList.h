@@ -46,7 +46,8 @@ public:
 
     // How the desktop is reached, replaceable in tests.
     std::function<bool(const QUrl&)> OpenUrl;
-    std::function<bool(const std::string& program, const std::vector<std::string>& arguments)> StartProgram;
+    // Starts a program; 0, or the errno that stopped it.
+    std::function<int(const std::string& program, const std::vector<std::string>& arguments)> StartProgram;
 
 private:
     const TVideo* Current() const;
@@ -63,4 +64,5 @@ private:
     TVideoProof FProof;
     TMp4Export FMp4;
     QList<QAction*> FTrackActions; // those that need the row's Track file
+    QAction* FSaveMp4;             // needs a decoder for its format, too
 };

@@ -1,6 +1,7 @@
 // Program start: the application, its German dialogs, the main window and
 // the message loop. A file named on the command line (as a file manager's
 // "Open with" does) is run at once, as if chosen with Öffnen.
+#include "GermanDialogs.h"
 #include "GraphicalSession.h"
 #include "MainForm1.h"
 #include "Signals.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     std::string fileName;
     if (int status = ParseArguments(argc, argv, fileName); status >= 0) return status;
     RequireGraphicalSession("reeltrawl");
+    UseGermanSystemLocale();
     int qtArgc = 1; // the arguments are the program's, not Qt's
     QApplication app(qtArgc, argv);
     HandleTerminationSignals();

@@ -79,10 +79,35 @@ void THexEditor::LoadFromFile(const std::string& fileName)
 void THexEditor::OpenDocument(const std::string& fileName)
 {
     auto pieces = std::make_unique<TPieceDocument>(fileName);
+    pieces->OnFileShortened = [this] { PiecesShortened(); };
     FDocument.FreeStorage();
     FPieces = std::move(pieces);
     FPieceWindow.Drop();
     ShowNewDocument(fileName);
+    PostStateChanged();
+}
+
+void THexEditor::PiecesShortened()
+{
+    FPieceUndo.clear();
+    FPieceRedo.clear();
+    NotePieceDescription();
+    FPieceWindow.Drop();
+    if (HandleAllocated()) PostMessage(this, WM_DOCUMENTSHORTENED, 0, 0);
+}
+
+void THexEditor::FitShortenedDocument()
+{
+    if (!FPieces) return;
+    FSelecting = false;
+    if (Size() > 0) {
+        PlaceAfterDeletion(Col(), Row(), Size());
+    } else {
+        UpdateGridSize();
+        ResetSelection(false);
+        MoveColRow(TCellLayout::FirstHexCol, 0, true, true);
+        Invalidate();
+    }
     PostStateChanged();
 }
 
@@ -177,6 +202,10 @@ void THexEditor::WndProc(TMessage& message)
 {
     if (message.Msg == WM_STATECHANGED) {
         if (message.WParam == 7 && OnStateChanged) OnStateChanged(this);
+        return;
+    }
+    if (message.Msg == WM_DOCUMENTSHORTENED) {
+        FitShortenedDocument();
         return;
     }
     TCustomGrid::WndProc(message);

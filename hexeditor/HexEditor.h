@@ -36,6 +36,8 @@ enum TOffsetDisplayStyle : uint8_t { odHex, odDec, odOctal, odNone };
 
 // The private message that carries the state-changed notification.
 constexpr uint32_t WM_STATECHANGED = WM_USER + 2;
+// The private message that fits the view to a document whose file was cut short.
+constexpr uint32_t WM_DOCUMENTSHORTENED = WM_USER + 3;
 
 class THexEditor : public TCustomGrid {
     Q_OBJECT
@@ -273,6 +275,10 @@ private:
     void NotePieceDescription();
     // Shows a document just loaded, created or opened: nothing to undo, cursor on the first byte.
     void ShowNewDocument(const std::string& docName);
+    // The document of pieces lost the end of its file: its steps to undo go
+    // at once; the view fits the new size once the read that found it is over.
+    void PiecesShortened();
+    void FitShortenedDocument();
     void RestoreUndoState(const TUndoState& state, const TMarkSnapshot& marks);
     // Notes in FInCharPane whether the column is in the character pane.
     void NotePane(int col) { FInCharPane = FLayout.InCharPane(col); }

@@ -7,12 +7,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include <string>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 TPieceDocument::TPieceDocument(const std::string& fileName)
-    : FFileName(fileName), FFile(std::make_unique<TReadFile>(fileName))
+    : FFileName(fileName), FFile(std::make_unique<TReadFile>(fileName)), FFileSize(FFile->Size())
 {
-    FTable.Reset(FFile->Size());
+    FTable.Reset(FFileSize);
     NoteFileState();
 }
 
@@ -49,7 +52,7 @@ void TPieceDocument::MoveData(int64_t source, int64_t target, int64_t count)
     FTable.Replace(target, count, FTable.Slice(source, count));
 }
 
-void TPieceDocument::ReadPiece(const TPiece& piece, int64_t offset, uint8_t* out, int64_t count) const
+void TPieceDocument::ReadPiece(const TPiece& piece, int64_t offset, uint8_t* out, int64_t count)
 {
     switch (piece.Source) {
     case TPieceSource::Zeros: std::memset(out, 0, (size_t)count); return;
@@ -74,16 +77,57 @@ void TPieceDocument::ReadPiece(const TPiece& piece, int64_t offset, uint8_t* out
     }
 }
 
-void TPieceDocument::ReadFile(int64_t at, uint8_t* out, int64_t count) const
+void TPieceDocument::ReadFile(int64_t at, uint8_t* out, int64_t count)
 {
     NoteRead(out, at, (size_t)count);
     for (int64_t done = 0; done < count;) {
         const ssize_t n = ::pread(FFile->Handle(), out + done, (size_t)(count - done), at + done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw EInOutError(InOutCodeFromErrno(errno));
-        if (n == 0) throw EInOutError(100); // the file was cut short under the document
+        if (n == 0) {
+            struct stat st;
+            if (::fstat(FFile->Handle(), &st) != 0 || st.st_size >= FFileSize) throw EInOutError(100);
+            LoseFileEnd(st.st_size);
+        }
         done += n;
     }
+}
+
+void TPieceDocument::CheckFileSize()
+{
+    struct stat st;
+    if (::fstat(FFile->Handle(), &st) == 0 && st.st_size < FFileSize) LoseFileEnd(st.st_size);
+}
+
+void TPieceDocument::LoseFileEnd(int64_t fileSize)
+{
+    std::vector<TPiece> kept;
+    int64_t size = 0;
+    bool asTheFile = true; // whether the document is now just the file
+    for (int i = 0; i < FTable.PieceCount(); ++i) {
+        TPiece piece = FTable.Piece(i);
+        if (piece.Source == TPieceSource::File) {
+            if (piece.Start >= fileSize) continue;
+            piece.Length = std::min(piece.Length, fileSize - piece.Start);
+        }
+        asTheFile = asTheFile && piece.Source == TPieceSource::File && piece.Start == size;
+        kept.push_back(piece);
+        size += piece.Length;
+    }
+    asTheFile = asTheFile && size == fileSize;
+    FTable.Reset(0, kept);
+    FFileSize = fileSize;
+    FFileShortened = !asTheFile;
+    // Nothing saved equals what is left, unless it is the file as it is.
+    FSavedState = asTheFile ? FTable.State() : UINT64_MAX;
+    NoteFileState();
+    if (OnFileShortened) OnFileShortened();
+    // The status bar shows the size left; the message says what happened.
+    throw EFileShortened("Ein anderes Programm hat „" + FFileName.substr(FFileName.rfind('/') + 1) +
+                         "“ gekürzt; was hinter dem neuen Ende lag, fehlt nun auch hier. " +
+                         (asTheFile ? std::string("Es gab keine Änderungen")
+                                    : "Die Änderungen bleiben, Speichern schreibt die Datei neu, und was vorher "
+                                      "geschah, lässt sich nicht mehr rückgängig machen"));
 }
 
 void TPieceDocument::ReadBuffer(void* buffer, int64_t pos, int64_t count)

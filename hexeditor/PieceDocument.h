@@ -4,14 +4,33 @@
 // piece table (PieceTable.h) says which run comes from where. Opening costs
 // nothing per byte of the file, and no disk is used for a copy.
 #include "ByteModel.h"
+#include "Exceptions.h"
 #include "Files.h"
 #include "PageBuffer.h"
 #include "PatchJournal.h"
 #include "PieceTable.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+// A read found the file shorter than the document took it to be: another
+// program cut it. The document has already dropped what it no longer has.
+class EFileShortened : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// What stat says of a file, to tell whether another program changed it.
+struct TDiskState {
+    int64_t Size = -1, ModifiedNs = -1, ChangedNs = -1;
+    TFileId Id;
+    bool operator==(const TDiskState& o) const
+    {
+        return Size == o.Size && ModifiedNs == o.ModifiedNs && ChangedNs == o.ChangedNs && Id == o.Id;
+    }
+};
 
 class TPieceDocument : public TByteModel {
 public:
@@ -40,6 +59,12 @@ public:
 
     const TPieceTable& Table() const { return FTable; }
 
+    // Told when the file turned out shorter than it was: the document's runs
+    // of the file past its new end are gone, the bytes edits put in stay,
+    // and so do the steps to undo go, as they may hold what is gone. The read
+    // that found it raises EFileShortened; saving then writes the file anew.
+    std::function<void()> OnFileShortened;
+
     // Saving (PieceSave.cpp). Writes the document's first length bytes to
     // its file: with the size unchanged only the changed runs, in place and
     // journalled (PatchJournal.h); else the file anew (FileReplacement.h),
@@ -50,8 +75,11 @@ public:
     // The same to another file, or to its own; the document then shows that file.
     void SaveAs(const std::string& fileName, int64_t length);
     // Whether another program changed the file since it was opened or last
-    // saved: its size or modification time differs.
+    // saved: its size, modification or change time, device or inode differs.
     bool ChangedOnDisk() const;
+    // Learns a file cut shorter since it was read: raises EFileShortened
+    // when it is, as a read past its new end would.
+    void CheckFileSize();
 
 private:
     // The runs before length where the document's bytes are not the file's,
@@ -65,9 +93,11 @@ private:
     void NoteFileState();
     // Appends bytes to the added buffer and returns the piece that reads them.
     TPiece Add(const void* data, int64_t count);
-    void ReadPiece(const TPiece& piece, int64_t offset, uint8_t* out, int64_t count) const;
+    void ReadPiece(const TPiece& piece, int64_t offset, uint8_t* out, int64_t count);
     // The count bytes of the file at at; the one place the document reads it.
-    void ReadFile(int64_t at, uint8_t* out, int64_t count) const;
+    void ReadFile(int64_t at, uint8_t* out, int64_t count);
+    // Drops the runs of the file past its end of now, and raises EFileShortened.
+    [[noreturn]] void LoseFileEnd(int64_t fileSize);
 
     std::string FFileName;
     std::unique_ptr<TReadFile> FFile;
@@ -75,6 +105,7 @@ private:
     mutable TPageBuffer FBounce; // file bytes on their way to a buffer off the page grid
     TPieceTable FTable;
     uint64_t FSavedState = 0;
-    int64_t FDiskSize = 0;       // the file's size and modification time
-    int64_t FDiskTimeNs = 0;     // when opened or last saved
+    int64_t FFileSize = 0;    // as the document reads the file
+    bool FFileShortened = false; // the file lost bytes the document still had
+    TDiskState FDiskState; // the file under the name when opened or last saved
 };

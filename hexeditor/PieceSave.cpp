@@ -19,15 +19,19 @@ namespace {
 constexpr int64_t InPlaceLimit = 8 << 20; // changed bytes held in memory, twice, to be journalled
 constexpr int CopyChunk = 1 << 20;
 
-struct TDiskState {
-    int64_t Size = -1, TimeNs = -1;
-};
+int64_t Nanoseconds(const timespec& t)
+{
+    return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
+}
 
+// What tells a file changed: a copy with the old times kept (cp -p, rsync -t,
+// a backup restored) differs in its identity or its change time, which no
+// program can set back.
 TDiskState DiskStateOf(const std::string& fileName)
 {
     struct stat st;
     if (::stat(fileName.c_str(), &st) != 0) return {};
-    return {(int64_t)st.st_size, (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec};
+    return {(int64_t)st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim), {st.st_dev, st.st_ino}};
 }
 
 void WriteAt(int fd, const uint8_t* data, int count, int64_t pos)
@@ -35,7 +39,7 @@ void WriteAt(int fd, const uint8_t* data, int count, int64_t pos)
     while (count > 0) {
         const ssize_t n = ::pwrite(fd, data, (size_t)count, pos);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw EInOutError(InOutCodeFromErrno(n < 0 ? errno : ENOSPC));
+        if (n <= 0) throw SaveErrorFromErrno(n < 0 ? errno : ENOSPC);
         data += n;
         count -= (int)n;
         pos += n;
@@ -45,15 +49,12 @@ void WriteAt(int fd, const uint8_t* data, int count, int64_t pos)
 
 void TPieceDocument::NoteFileState()
 {
-    const TDiskState state = DiskStateOf(FFileName);
-    FDiskSize = state.Size;
-    FDiskTimeNs = state.TimeNs;
+    FDiskState = DiskStateOf(FFileName);
 }
 
 bool TPieceDocument::ChangedOnDisk() const
 {
-    const TDiskState state = DiskStateOf(FFileName);
-    return state.Size != FDiskSize || state.TimeNs != FDiskTimeNs;
+    return !(DiskStateOf(FFileName) == FDiskState);
 }
 
 bool TPieceDocument::ChangedRuns(int64_t length, int64_t limit, std::vector<TPatchRun>& runs)
@@ -80,8 +81,9 @@ bool TPieceDocument::ChangedRuns(int64_t length, int64_t limit, std::vector<TPat
 
 void TPieceDocument::Save(int64_t length)
 {
+    CheckFileSize();
     std::vector<TPatchRun> runs;
-    if (length != FFile->Size() || !ChangedRuns(length, InPlaceLimit, runs)) {
+    if (FFileShortened || length != FFileSize || !ChangedRuns(length, InPlaceLimit, runs)) {
         Rewrite(FFileName, length);
         return;
     }
@@ -147,6 +149,8 @@ void TPieceDocument::Reopen(const std::string& fileName, const std::vector<uint8
 {
     FFile = std::make_unique<TReadFile>(fileName);
     FFileName = fileName;
+    FFileSize = FFile->Size();
+    FFileShortened = false;
     FAdded.clear();
     FAdded.shrink_to_fit();
     std::vector<TPiece> tailPieces;

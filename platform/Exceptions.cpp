@@ -38,6 +38,14 @@ int InOutCodeFromErrno(int err)
     }
 }
 
+EInOutError SaveErrorFromErrno(int err)
+{
+    EInOutError e(InOutCodeFromErrno(err));
+    if (err == EROFS) e.Message = "Dateisystem nur lesbar eingehängt";
+    if (err == ENAMETOOLONG) e.Message = "Dateiname zu lang";
+    return e;
+}
+
 int StrToInt(const std::string& text)
 {
     // Like the framework: optional sign, decimal digits (or $ for hex), nothing else.

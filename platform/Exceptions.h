@@ -32,6 +32,11 @@ std::string InOutErrorText(int code);
 // Maps an errno value to the in/out error code of the file routines.
 int InOutCodeFromErrno(int err);
 
+// The in/out error of an errno for saving, where a read-only file system and
+// a name too long are told apart from the codes they share ("Dateizugriff
+// verweigert", "Ungültiger Dateiname").
+EInOutError SaveErrorFromErrno(int err);
+
 class EConvertError : public Exception {
 public:
     using Exception::Exception;

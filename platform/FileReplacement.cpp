@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-[[noreturn]] void Fail(int err) { throw EInOutError(InOutCodeFromErrno(err)); }
+[[noreturn]] void Fail(int err) { throw SaveErrorFromErrno(err); }
 
 // The file a name stands for, so that the file a link names is replaced and
 // not the link, also when that file is not there yet.
@@ -31,7 +32,7 @@ std::string FollowLinks(std::string name)
 // The target itself need not exist, so a name not found is its folder.
 [[noreturn]] void FailFolderMissing(int err)
 {
-    EInOutError e(InOutCodeFromErrno(err));
+    EInOutError e = SaveErrorFromErrno(err);
     e.Message = "Ordner nicht gefunden";
     throw e;
 }
@@ -59,20 +60,36 @@ TFileReplacement::TFileReplacement(const std::string& target, int64_t size)
 
 void TFileReplacement::CreateBeside()
 {
+    FBeside = true;
+    // Unnamed until it is complete, so that a crash leaves nothing behind;
+    // it is linked through /proc, where there is one.
+    const std::string folder = ExtractFilePath(FTarget);
+    if (::access("/proc/self/fd", F_OK) == 0) {
+        FFd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (FFd >= 0) return;
+        if (errno == ENOENT || errno == ENOTDIR) FailFolderMissing(errno);
+        if (errno != EOPNOTSUPP && errno != EISDIR) Fail(errno);
+    }
+    FNewName = TakeHiddenName([this](const std::string& name) {
+        // Made exclusively, never through a link; new files get the usual permissions.
+        FFd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        return FFd >= 0 ? 0 : errno;
+    });
+}
+
+std::string TFileReplacement::TakeHiddenName(const std::function<int(const std::string&)>& make) const
+{
     const std::string folder = ExtractFilePath(FTarget);
     // A short part of the target's name says whose new version this is and
     // leaves room for the suffix below a name as long as the file system allows.
-    const std::string base = FTarget.substr(folder.size(), 64);
+    const std::string base = folder + "." + FTarget.substr(folder.size(), 64);
     std::random_device random;
     for (;;) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%08x", (unsigned)random());
-        FNewName = folder + "." + base + suffix;
-        // Made exclusively, never through a link; new files get the usual permissions.
-        FFd = ::open(FNewName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (FFd >= 0) return;
-        const int err = errno;
-        FNewName.clear();
+        const std::string name = base + suffix;
+        const int err = make(name);
+        if (err == 0) return name;
         if (err == ENOENT || err == ENOTDIR) FailFolderMissing(err);
         if (err != EEXIST) Fail(err);
     }
@@ -121,18 +138,27 @@ void TFileReplacement::Discard()
     FFd = -1;
     if (!FNewName.empty()) ::unlink(FNewName.c_str());
     FNewName.clear();
+    FBeside = false;
 }
 
 void TFileReplacement::Commit()
 {
     // Written into the target, the new version may be shorter than the old one.
     if (::ftruncate(FFd, FSize) != 0 || ::fsync(FFd) != 0) Fail(errno);
+    if (FBeside && FNewName.empty()) {
+        // Complete and on disk: named for the moment of the rename only.
+        const std::string self = "/proc/self/fd/" + std::to_string(FFd);
+        FNewName = TakeHiddenName([&](const std::string& name) {
+            return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+        });
+    }
     const int fd = FFd;
     FFd = -1;
     if (::close(fd) != 0) Fail(errno);
-    if (FNewName.empty()) return; // written into the target itself
+    if (!FBeside) return; // written into the target itself
     if (::rename(FNewName.c_str(), FTarget.c_str()) != 0) Fail(errno);
     FNewName.clear();
+    FBeside = false;
     // The rename itself is made durable through the folder; a file system
     // that cannot sync folders has still replaced the file.
     const std::string folder = ExtractFilePath(FTarget);

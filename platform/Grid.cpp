@@ -3,6 +3,7 @@
 // keyboard and mouse input in GridInput.cpp.
 #include "Grid.h"
 
+#include "Application.h"
 #include "Keys.h"
 
 #include <QFocusEvent>
@@ -90,7 +91,7 @@ bool TCustomGrid::Focused() const
 bool TCustomGrid::event(QEvent* e)
 {
     if (e->type() == TMessageEvent::EventType()) {
-        WndProc(static_cast<TMessageEvent*>(e)->Message);
+        Guarded([&] { WndProc(static_cast<TMessageEvent*>(e)->Message); });
         return true;
     }
     return QAbstractScrollArea::event(e);

@@ -10,8 +10,10 @@
 #include "Keys.h"
 #include "Messages.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -149,6 +151,8 @@ private:
     int FixedWidth() const;
     int FixedHeight() const;
     void MouseEvent(QMouseEvent* e, bool doubleClick);
+    // A cell that could not be drawn: its reason, in a box once the paint is over.
+    void ReportPaintFailure(const std::exception& e);
 
     std::vector<int> FColWidths;
     int64_t FRowCount = 0;
@@ -166,4 +170,5 @@ private:
     TFont FFont;
     TColor FColor = clWindow;
     TCursor FCursor = crDefault;
+    std::string FPaintFailure; // shown already, and not yet painted past
 };

@@ -2,8 +2,12 @@
 // with the fixed columns and rows in place; then the caret over them.
 #include "Grid.h"
 
+#include "Application.h"
+#include "Exceptions.h"
+
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 void TCustomGrid::paintEvent(QPaintEvent* e)
 {
@@ -30,11 +34,29 @@ void TCustomGrid::paintEvent(QPaintEvent* e)
         for (int c = 0; c < FFixedCols && x < width; ++c) paintCol(c);
         for (int c = FLeftCol; c < ColCount() && x < width; ++c) paintCol(c);
     };
-    if (h > 0) {
-        int y = 0;
-        for (int r = 0; r < FFixedRows && y < height; ++r, y += h) paintRow(r, y);
-        for (int64_t r = FTopRow; r < FRowCount && y < height; ++r, y += h) paintRow(r, y);
+    try {
+        if (h > 0) {
+            int y = 0;
+            for (int r = 0; r < FFixedRows && y < height; ++r, y += h) paintRow(r, y);
+            for (int64_t r = FTopRow; r < FRowCount && y < height; ++r, y += h) paintRow(r, y);
+        }
+        FPaintFailure.clear();
+    } catch (const std::exception& e) {
+        ReportPaintFailure(e);
     }
     if (qtCanvas) qtCanvas->End();
     FCaret->Paint(painter);
+}
+
+void TCustomGrid::ReportPaintFailure(const std::exception& e)
+{
+    // No message box can open in the middle of a paint: it opens after it.
+    // The same failure again is not shown again until a paint has worked.
+    const std::string text = e.what();
+    if (text == FPaintFailure) return;
+    FPaintFailure = text;
+    QTimer::singleShot(0, this, [this, text] {
+        Application().ShowException(Exception(text));
+        viewport()->update();
+    });
 }

@@ -4,6 +4,8 @@
 #include "Files.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -16,7 +18,7 @@ namespace {
 // tells a journal written whole from one cut off.
 constexpr char Magic[8] = {'R', 'T', 'P', 'A', 'T', 'C', 'H', '1'};
 
-[[noreturn]] void Fail(int err) { throw EInOutError(InOutCodeFromErrno(err)); }
+[[noreturn]] void Fail(int err) { throw SaveErrorFromErrno(err); }
 
 // Closes the descriptor on every path.
 struct TFd {
@@ -56,23 +58,86 @@ void WriteAt(int fd, const void* data, size_t n, int64_t pos)
     WriteAt(fd, data, n, pos, done);
 }
 
+void ReadAt(int fd, uint8_t* data, size_t n, int64_t pos)
+{
+    for (size_t done = 0; done < n;) {
+        const ssize_t k = ::pread(fd, data + done, n - done, pos + (off_t)done);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) Fail(k < 0 ? errno : EIO);
+        done += (size_t)k;
+    }
+}
+
 void Sync(int fd)
 {
     if (::fsync(fd) != 0) Fail(errno);
 }
 
-// Makes a name made or removed in the file's folder last through a crash.
-void SyncFolder(const std::string& file)
+// Makes a name made or removed in the folder of path last through a crash.
+void SyncFolderOf(const std::string& path)
 {
-    const std::string folder = ExtractFilePath(file);
+    const std::string folder = ExtractFilePath(path);
     TFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     Sync(dir.Fd);
 }
 
-void RemoveJournal(const std::string& file)
+void RemoveJournal(const std::string& journal)
 {
-    if (::unlink(PatchJournalName(file).c_str()) != 0 && errno != ENOENT) Fail(errno);
-    SyncFolder(file);
+    if (::unlink(journal.c_str()) != 0 && errno != ENOENT) Fail(errno);
+    SyncFolderOf(journal);
+}
+
+// The user's folder for state that outlives a run: $XDG_STATE_HOME, else ~/.local/state.
+std::string StateFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/reeltrawl/";
+    const char* home = std::getenv("HOME");
+    return home && home[0] ? std::string(home) + "/.local/state/reeltrawl/" : std::string();
+}
+
+// Makes the folder and those above it that are missing, for the user alone.
+int MakeFolders(const std::string& folder)
+{
+    for (size_t at = 1; at < folder.size(); ++at) {
+        if (folder[at] != '/') continue;
+        if (::mkdir(folder.substr(0, at).c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    }
+    return 0;
+}
+
+std::string Hex(uint64_t v)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%llx", (unsigned long long)v);
+    return text;
+}
+
+// The places of the journal of the file with this status, in the order tried.
+std::vector<std::string> JournalPlaces(const std::string& file, const struct stat& st)
+{
+    std::vector<std::string> places{ExtractFilePath(file) + ".reeltrawl-" + Hex(st.st_ino) + ".journal"};
+    const std::string state = StateFolder();
+    if (!state.empty()) places.push_back(state + Hex(st.st_dev) + "-" + Hex(st.st_ino) + ".journal");
+    return places;
+}
+
+// Makes the journal in the first place that takes it; says why none does.
+std::string CreateJournal(const std::string& file, const struct stat& st, int& fd)
+{
+    std::string reasons;
+    for (const std::string& place : JournalPlaces(file, st)) {
+        const bool beside = reasons.empty();
+        const int made = beside ? 0 : MakeFolders(ExtractFilePath(place));
+        fd = made ? -1 : ::open(place.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) return place;
+        const int err = made ? made : errno;
+        reasons += (beside ? "neben der Datei: " : "; in " + ExtractFilePath(place) + ": ") +
+                   SaveErrorFromErrno(err).Message;
+    }
+    EInOutError e(5);
+    e.Message = "kein Platz für das Journal des Speicherns – " + reasons;
+    throw e;
 }
 
 // Appends to a byte string with the checksum running along.
@@ -100,17 +165,12 @@ struct TJournal {
     bool Complete = false;
 };
 
-TJournal ReadJournal(const std::string& file)
+TJournal ReadJournal(const std::string& name)
 {
     TJournal journal;
-    TReadFile in(PatchJournalName(file));
+    TReadFile in(name);
     std::vector<uint8_t> bytes((size_t)in.Size());
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t k = ::pread(in.Handle(), bytes.data() + done, bytes.size() - done, (off_t)done);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) Fail(k < 0 ? errno : EIO);
-        done += (size_t)k;
-    }
+    ReadAt(in.Handle(), bytes.data(), bytes.size(), 0);
     size_t at = 0;
     auto take = [&](void* out, size_t n) {
         if (bytes.size() - at < n) return false;
@@ -136,12 +196,38 @@ TJournal ReadJournal(const std::string& file)
     journal.Complete = take(&sum, 8) && at == bytes.size() && sum == Fnv(FnvStart, bytes.data(), body);
     return journal;
 }
+
+// What the file holds at the runs of a complete journal.
+TPatchState FileStateOf(const std::string& file, const TJournal& journal)
+{
+    TReadFile in(file);
+    if (in.Size() != journal.FileSize) return TPatchState::OtherFile;
+    bool allOld = true, allNew = true;
+    for (const TPatchRun& run : journal.Runs) {
+        std::vector<uint8_t> now(run.New.size());
+        ReadAt(in.Handle(), now.data(), now.size(), run.Pos);
+        for (size_t i = 0; i < now.size(); ++i) {
+            if (now[i] != run.Old[i] && now[i] != run.New[i]) return TPatchState::OtherFile;
+            allOld = allOld && now[i] == run.Old[i];
+            allNew = allNew && now[i] == run.New[i];
+        }
+    }
+    return allOld ? TPatchState::NotWritten : allNew ? TPatchState::Written : TPatchState::PartlyWritten;
+}
 } // namespace
 
-std::string PatchJournalName(const std::string& file)
+std::vector<std::string> PatchJournalPlaces(const std::string& file)
 {
-    const std::string folder = ExtractFilePath(file);
-    return folder + "." + file.substr(folder.size()) + ".reeltrawl-journal";
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) return {};
+    return JournalPlaces(file, st);
+}
+
+std::string PatchJournalOf(const std::string& file)
+{
+    for (const std::string& place : PatchJournalPlaces(file))
+        if (PathExists(place)) return place;
+    return {};
 }
 
 void PatchFile(const std::string& file, const std::vector<TPatchRun>& runs)
@@ -162,17 +248,18 @@ void PatchFile(const std::string& file, const std::vector<TPatchRun>& runs)
     }
     const uint64_t sum = Fnv(FnvStart, text.Bytes.data(), text.Bytes.size());
     text.Put(&sum, sizeof sum);
+    int fd = -1;
+    const std::string journalName = CreateJournal(file, st, fd);
     {
-        const std::string name = PatchJournalName(file);
-        TFd journal(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+        TFd journal(fd);
         try {
             WriteAt(journal.Fd, text.Bytes.data(), text.Bytes.size(), 0);
             Sync(journal.Fd);
         } catch (...) {
-            ::unlink(name.c_str()); // the file is untouched: a journal cut off says nothing
+            ::unlink(journalName.c_str()); // the file is untouched: a journal cut off says nothing
             throw;
         }
-        SyncFolder(file);
+        SyncFolderOf(journalName);
     }
 
     size_t written = 0, partly = 0; // whole runs, and bytes of the next
@@ -184,17 +271,19 @@ void PatchFile(const std::string& file, const std::vector<TPatchRun>& runs)
         WriteRuns(target.Fd, runs, false, written);
         if (written < runs.size()) WriteAt(target.Fd, runs[written].Old.data(), partly, runs[written].Pos);
         Sync(target.Fd);
-        RemoveJournal(file);
+        RemoveJournal(journalName);
         throw;
     }
-    RemoveJournal(file);
+    RemoveJournal(journalName);
 }
 
 TPatchState PatchStateOf(const std::string& file)
 {
-    if (!PathExists(PatchJournalName(file))) return TPatchState::None;
+    const std::string journalName = PatchJournalOf(file);
+    if (journalName.empty()) return TPatchState::None;
     try {
-        return ReadJournal(file).Complete ? TPatchState::Complete : TPatchState::Incomplete;
+        const TJournal journal = ReadJournal(journalName);
+        return journal.Complete ? FileStateOf(file, journal) : TPatchState::Incomplete;
     } catch (const EInOutError&) {
         return TPatchState::Incomplete;
     }
@@ -202,15 +291,24 @@ TPatchState PatchStateOf(const std::string& file)
 
 void RecoverPatch(const std::string& file, TPatchRecovery how)
 {
-    const TJournal journal = ReadJournal(file);
+    const std::string journalName = PatchJournalOf(file);
+    if (journalName.empty()) return;
+    const TJournal journal = ReadJournal(journalName);
     if (journal.Complete) {
-        TFd target(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
-        struct stat st;
-        if (::fstat(target.Fd, &st) != 0) Fail(errno);
-        if ((int64_t)st.st_size != journal.FileSize)
+        if (FileStateOf(file, journal) == TPatchState::OtherFile)
             throw Exception("Das Journal passt nicht zur Datei: " + file);
+        TFd target(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
         WriteRuns(target.Fd, journal.Runs, how == TPatchRecovery::Finish, journal.Runs.size());
         Sync(target.Fd);
     }
-    RemoveJournal(file);
+    RemoveJournal(journalName);
+}
+
+std::string SetPatchJournalAside(const std::string& file)
+{
+    const std::string journalName = PatchJournalOf(file);
+    const std::string aside = journalName + ".beiseite";
+    if (::rename(journalName.c_str(), aside.c_str()) != 0) Fail(errno);
+    SyncFolderOf(aside);
+    return aside;
 }

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 namespace {
-[[noreturn]] void Fail(int err) { throw EInOutError(InOutCodeFromErrno(err)); }
+[[noreturn]] void Fail(int err) { throw SaveErrorFromErrno(err); }
 } // namespace
 
 TScratchFile::TScratchFile()

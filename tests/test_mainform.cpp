@@ -312,7 +312,7 @@ TEST_F(MainFormTest, ActionsOnARowOfTheList)
         std::string call = std::filesystem::path(program).filename().string();
         for (const std::string& argument : arguments) call += " " + argument;
         calls.push_back(call);
-        return true;
+        return 0;
     };
     list->setCurrentItem(list->topLevelItem(1));
     const QPoint row = list->visualItemRect(list->topLevelItem(1)).center();

@@ -92,8 +92,10 @@ public:
     bool SaveFileName(std::string& fileName) override { return Take(SaveNames, fileName, "save dialog"); }
     bool AskFind(TFindQuery& query) override { return Take(Finds, query, "find dialog"); }
     bool AskOffset(QString& text) override { return Take(Offsets, text, "go-to dialog"); }
-    TRecoveryAnswer AskRecovery(const std::string&) override
+    std::vector<TPatchState> RecoveryStates; // as asked
+    TRecoveryAnswer AskRecovery(const std::string&, TPatchState state) override
     {
+        RecoveryStates.push_back(state);
         TRecoveryAnswer answer = TRecoveryAnswer::Cancel;
         Take(Recoveries, answer, "recovery question");
         return answer;
@@ -285,21 +287,21 @@ TEST_F(ViewerTest, MenusHoldTheActionsWithTheirKeys)
         QString Menu, Text;
         QList<QKeySequence> Keys;
     } cases[] = {
-        {"Datei", "Öffnen...", {QKeySequence("Ctrl+O")}},
+        {"Datei", "Öffnen…", {QKeySequence("Ctrl+O")}},
         {"Datei", "Speichern", {QKeySequence("Ctrl+S")}},
-        {"Datei", "Speichern unter...", {QKeySequence("Ctrl+Shift+S")}},
+        {"Datei", "Speichern unter…", {QKeySequence("Ctrl+Shift+S")}},
         {"Bearbeiten", "Rückgängig", {QKeySequence("Ctrl+Z")}},
         {"Bearbeiten", "Wiederholen", {QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}},
-        {"Bearbeiten", "Suchen...", {QKeySequence("Ctrl+F")}},
+        {"Bearbeiten", "Suchen…", {QKeySequence("Ctrl+F")}},
         {"Bearbeiten", "Weitersuchen", {QKeySequence("F3")}},
-        {"Bearbeiten", "Gehe zu...", {QKeySequence("Ctrl+G")}},
+        {"Bearbeiten", "Gehe zu…", {QKeySequence("Ctrl+G")}},
     };
     for (const auto& c : cases) EXPECT_EQ(Action(c.Menu, c.Text)->shortcuts(), c.Keys) << c.Text.toStdString();
 }
 
 TEST_F(ViewerTest, GoToTakesHexOrDecimalAndRefusesWhatIsOutside)
 {
-    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", Bytes(100, 0))));
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("doc.bin", Bytes(100000, 0))));
     THexEditor& editor = *Window.Editor();
     const struct {
         QString Typed;
@@ -307,15 +309,15 @@ TEST_F(ViewerTest, GoToTakesHexOrDecimalAndRefusesWhatIsOutside)
         std::string Message;
     } cases[] = {
         {"0x1F", 31, ""},     {" 0X0a ", 10, ""},
-        {"99", 99, ""},       {"0x64", -1, "außerhalb des Dokuments: 0 bis 0x63 (99)"},
-        {"100", -1, "außerhalb"}, {"99999999999999999999", -1, "außerhalb"},
+        {"99", 99, ""},       {"0x186A0", -1, "außerhalb des Dokuments: 0 bis 0x1869F (99.999)"},
+        {"100000", -1, "außerhalb"}, {"99999999999999999999", -1, "außerhalb"},
         {"-1", -1, "kein Offset"}, {"1F", -1, "kein Offset"}, {"0x", -1, "kein Offset"},
     };
     for (const auto& c : cases) {
         editor.SetSelStart(50);
         Boxes->Messages.clear();
         Dialogs->Offsets.push_back(c.Typed);
-        Action("Bearbeiten", "Gehe zu...")->trigger();
+        Action("Bearbeiten", "Gehe zu…")->trigger();
         ProcessEvents();
         if (c.Position >= 0) {
             EXPECT_EQ(editor.GetCursorPos(), c.Position) << c.Typed.toStdString();
@@ -335,7 +337,7 @@ TEST_F(ViewerTest, FindSelectsEachMatchAndF3GoesOnToTheNext)
     auto selection = [&] { return std::make_pair(editor.GetSelStart(), editor.GetSelEnd()); };
 
     Dialogs->Finds.push_back({"42 49 4b", true});
-    Action("Bearbeiten", "Suchen...")->trigger();
+    Action("Bearbeiten", "Suchen…")->trigger();
     EXPECT_EQ(selection(), std::make_pair(10, 12));
     Action("Bearbeiten", "Weitersuchen")->trigger();
     EXPECT_EQ(selection(), std::make_pair(70, 72));
@@ -351,7 +353,7 @@ TEST_F(ViewerTest, FindSelectsEachMatchAndF3GoesOnToTheNext)
     ASSERT_TRUE(editor.IsInsertMode());
     editor.SetSelStart(0);
     Dialogs->Finds.push_back({"42 49 4b", true});
-    Action("Bearbeiten", "Suchen...")->trigger();
+    Action("Bearbeiten", "Suchen…")->trigger();
     EXPECT_EQ(editor.SelCount(), 3);
     EXPECT_EQ(editor.GetSelStart(), 10);
 
@@ -359,12 +361,12 @@ TEST_F(ViewerTest, FindSelectsEachMatchAndF3GoesOnToTheNext)
     ASSERT_TRUE(Window.OpenFile(Dir.Write("ebcdic.bin", {0x40, 0x40, 0xC2, 0xC9, 0xD2, 0x40})));
     Window.findChild<QComboBox*>("translation")->setCurrentIndex(ttEBCDIC);
     Dialogs->Finds.push_back({"BIK", false});
-    Action("Bearbeiten", "Suchen...")->trigger();
+    Action("Bearbeiten", "Suchen…")->trigger();
     EXPECT_EQ(selection(), std::make_pair(2, 4));
 
     Boxes->Messages.clear();
     Dialogs->Finds.push_back({"4G", true});
-    Action("Bearbeiten", "Suchen...")->trigger();
+    Action("Bearbeiten", "Suchen…")->trigger();
     ASSERT_EQ(Boxes->Messages.size(), 1u);
     EXPECT_NE(Boxes->Messages[0].find("keine Hex-Bytes"), std::string::npos) << Boxes->Messages[0];
 }
@@ -449,7 +451,7 @@ TEST_F(ViewerTest, SaveWritesTheFileAndSaveAsAnother)
 
     EditOneByte();
     Dialogs->SaveNames.push_back(Dir.File("copy.bin"));
-    Action("Datei", "Speichern unter...")->trigger();
+    Action("Datei", "Speichern unter…")->trigger();
     EXPECT_EQ(ReadAll(Dir.File("copy.bin")).size(), 16u);
     EXPECT_EQ(ReadAll(path)[0], 0x70) << "the first file stays as saved";
     EXPECT_EQ(Window.windowTitle(), "copy.bin – Reeltrawl-Ansicht");
@@ -457,7 +459,7 @@ TEST_F(ViewerTest, SaveWritesTheFileAndSaveAsAnother)
     // A failed save says why and keeps the changes unsaved.
     EditOneByte();
     Dialogs->SaveNames.push_back(Dir.File("missing/copy.bin"));
-    Action("Datei", "Speichern unter...")->trigger();
+    Action("Datei", "Speichern unter…")->trigger();
     ASSERT_EQ(Boxes->Messages.size(), 1u);
     EXPECT_EQ(Boxes->Messages[0],
               "Datei kann nicht gespeichert werden: " + Dir.File("missing/copy.bin") + " (Ordner nicht gefunden)");
@@ -491,9 +493,10 @@ TEST_F(ViewerTest, ChangedOnDiskIsAskedAndACutOffSaveRecovered)
     EXPECT_FALSE(Window.Editor()->Modified());
     EXPECT_TRUE(Dialogs->Overwrites.empty());
 
-    // A save killed by a size limit as it writes into the file: its journal is complete.
+    // A save killed by a size limit as it writes into the file: its journal
+    // is complete, and nothing is written yet.
     const Bytes old(64 << 10, 0);
-    for (const TRecoveryAnswer answer : {TRecoveryAnswer::Cancel, TRecoveryAnswer::Undo, TRecoveryAnswer::Finish}) {
+    const auto leaveJournal = [&] {
         WriteAll(path, old);
         const pid_t child = ::fork();
         if (child == 0) {
@@ -506,17 +509,90 @@ TEST_F(ViewerTest, ChangedOnDiskIsAskedAndACutOffSaveRecovered)
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
-        ASSERT_EQ(PatchStateOf(path), TPatchState::Complete);
+        ASSERT_EQ(PatchStateOf(path), TPatchState::NotWritten);
+    };
+    for (const TRecoveryAnswer answer : {TRecoveryAnswer::Cancel, TRecoveryAnswer::Undo, TRecoveryAnswer::Finish}) {
+        leaveJournal();
         Dialogs->Recoveries.push_back(answer);
         Dialogs->Unsaved.push_back(TUnsavedAnswer::Discard);
         const bool opened = Window.OpenFile(path);
         EXPECT_EQ(opened, answer != TRecoveryAnswer::Cancel);
-        EXPECT_EQ(PatchStateOf(path), opened ? TPatchState::None : TPatchState::Complete);
+        EXPECT_EQ(PatchStateOf(path), opened ? TPatchState::None : TPatchState::NotWritten);
         EXPECT_EQ(ReadAll(path)[50000], answer == TRecoveryAnswer::Finish ? 0x55 : 0);
-        if (opened) EXPECT_EQ(Window.Editor()->ReadByte(50000), ReadAll(path)[50000]);
+        if (opened) {
+            EXPECT_EQ(Window.Editor()->ReadByte(50000), ReadAll(path)[50000]);
+        }
         if (!opened) RecoverPatch(path, TPatchRecovery::Undo);
         Dialogs->Unsaved.clear();
     }
+    EXPECT_EQ(Dialogs->RecoveryStates, std::vector<TPatchState>(3, TPatchState::NotWritten));
+    EXPECT_EQ(RecoveryQuestion("/x/doc.bin", TPatchState::NotWritten),
+              "Das Speichern von „doc.bin“ wurde unterbrochen, bevor etwas in die Datei geschrieben war. "
+              "Das Speichern zu Ende führen oder die alten Bytes zurückschreiben?");
+
+    // The file replaced since by another of the same size: the journal is
+    // set aside unasked, and the file opened as it is.
+    leaveJournal();
+    const Bytes other(64 << 10, 0x33);
+    WriteAll(path, other);
+    const std::string journal = PatchJournalOf(path);
+    Boxes->Messages.clear();
+    ASSERT_TRUE(Window.OpenFile(path));
+    EXPECT_EQ(ReadAll(path), other);
+    EXPECT_EQ(Window.Editor()->ReadByte(50000), 0x33);
+    EXPECT_EQ(PatchStateOf(path), TPatchState::None);
+    EXPECT_TRUE(PathExists(journal + ".beiseite"));
+    ASSERT_EQ(Boxes->Messages.size(), 1u);
+    EXPECT_NE(Boxes->Messages[0].find("liegt nun unter " + journal + ".beiseite"), std::string::npos)
+        << Boxes->Messages[0];
+}
+
+// Another program cuts the file short while it is shown with edits: the
+// view, the status bar and the value panel learn the new size with one
+// message, the edits stay, and Speichern writes the whole document.
+TEST_F(ViewerTest, AFileCutShortUnderTheViewerKeepsTheEdits)
+{
+    const Bytes data(64 << 10, 0x41);
+    const std::string path = Dir.Write("doc.bin", data);
+    ASSERT_TRUE(Window.OpenFile(path));
+    THexEditor& editor = *Window.Editor();
+    editor.WMChar('1');
+    editor.WMChar('2');
+    ProcessEvents();
+    ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
+    Press(Qt::Key_PageDown);
+    Press(Qt::Key_PageDown);
+    Dialogs->Offsets.push_back("0x9000");
+    Action("Bearbeiten", "Gehe zu…")->trigger();
+    editor.viewport()->repaint();
+    ProcessEvents();
+    ASSERT_EQ(Boxes->Messages.size(), 1u);
+    EXPECT_NE(Boxes->Messages[0].find("„doc.bin“ gekürzt"), std::string::npos) << Boxes->Messages[0];
+    EXPECT_EQ(editor.Size(), 1000);
+    EXPECT_LT(editor.CursorPosition(), 1000);
+    EXPECT_EQ(Field("size"), "1.000 Bytes");
+    EXPECT_EQ(editor.ReadByte(0), 0x12);
+    EXPECT_EQ(Window.windowTitle(), "doc.bin* – Reeltrawl-Ansicht");
+
+    Action("Datei", "Speichern")->trigger();
+    Bytes expected(1000, 0x41);
+    expected[0] = 0x12;
+    EXPECT_EQ(ReadAll(path), expected);
+    EXPECT_EQ(Window.windowTitle(), "doc.bin – Reeltrawl-Ansicht");
+    EXPECT_EQ(Boxes->Messages.size(), 1u);
+
+    // Cut again, then saved at once: the save learns it, says so, and the next one writes.
+    editor.SetSelStart(0);
+    EditOneByte();
+    ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+    Dialogs->Overwrites.push_back(true);
+    Action("Datei", "Speichern")->trigger();
+    ProcessEvents();
+    EXPECT_EQ(Boxes->Messages.size(), 2u);
+    EXPECT_EQ(editor.Size(), 100);
+    Action("Datei", "Speichern")->trigger();
+    EXPECT_EQ(ReadAll(path).size(), 100u);
+    EXPECT_FALSE(editor.Modified());
 }
 
 // The place given on the command line lies past 4 GiB of a large file.
@@ -762,7 +838,7 @@ TEST_F(ViewerTest, SearchRefusesWhatItCannotFind)
         editor.SetSelStart(0);
         Boxes->Messages.clear();
         Dialogs->Finds.push_back(c.Query);
-        Action("Bearbeiten", "Suchen...")->trigger();
+        Action("Bearbeiten", "Suchen…")->trigger();
         ProcessEvents();
         const std::string what = c.Query.Text.toStdString();
         if (c.Match >= 0) {
@@ -903,7 +979,7 @@ TEST_F(ViewerTest, LongSearchGoesInStepsAndEscStopsIt)
     auto search = [&] {
         editor.SetSelStart(0);
         Dialogs->Finds.push_back({"42 49 4B 69", true});
-        Action("Bearbeiten", "Suchen...")->trigger();
+        Action("Bearbeiten", "Suchen…")->trigger();
     };
 
     search();
@@ -979,7 +1055,7 @@ TEST_F(ViewerTest, TheEditorHasAContextMenu)
     QStringList texts;
     for (QAction* a : menu->actions())
         if (!a->isSeparator()) texts << a->text().remove('&');
-    EXPECT_EQ(texts, (QStringList{"Ausschneiden", "Kopieren", "Kopieren als", "Einfügen", "Alles markieren", "Gehe zu..."}));
+    EXPECT_EQ(texts, (QStringList{"Ausschneiden", "Kopieren", "Kopieren als", "Einfügen", "Alles markieren", "Gehe zu…"}));
     const auto entry = [&](const QString& text) {
         for (QAction* a : menu->actions())
             if (a->text().remove('&') == text) return a;
@@ -1091,4 +1167,36 @@ TEST_F(ViewerTest, TheVideosPanelSavesAVideoAndFollowsItsHeader)
     ASSERT_EQ(table->rowCount(), 1);
     EXPECT_EQ(cell(FactVerdict), "ungültig: Frames nicht zwischen 1 und 1000000");
     EXPECT_EQ(cell(FactLength), "–");
+}
+
+// Typing into a video's header keeps the header shown, the field that no
+// longer holds in red, though the list no longer counts it a video.
+TEST_F(ViewerTest, TheHeaderBeingEditedStaysInItsPanel)
+{
+    const int at = 1000;
+    ASSERT_TRUE(Window.OpenFile(Dir.Write("game.dat", Concat({Bytes(at, 0), MakeBink(TBinkSpec{}), Bytes(500, 0)}))));
+    auto* videos = Window.findChild<TVideosPanel*>("videos");
+    while (videos->Scanning()) ProcessEvents();
+    THexEditor& editor = *Window.Editor();
+    editor.SetSelStart(at + 20); // the width
+    for (const char digit : {'F', 'F', '1', 'F'}) editor.WMChar((uint8_t)digit);
+    ProcessEvents();
+    while (videos->Scanning()) ProcessEvents();
+    ProcessEvents();
+    ASSERT_EQ(videos->Videos().size(), 1u);
+    ASSERT_EQ(videos->Videos()[0].Length, 0) << "no longer a video";
+    const auto* verdict = Window.findChild<QLabel*>("headerVerdict");
+    EXPECT_TRUE(verdict->text().startsWith("Bink-Header bei 0x3E8")) << verdict->text().toStdString();
+    EXPECT_TRUE(verdict->text().contains("Feld „Breite“ bei 0x3FC")) << verdict->text().toStdString();
+    const auto* table = Window.findChild<QTableWidget*>("headerTable");
+    int red = -1;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (table->item(r, 0)->text().endsWith("✗")) red = r;
+    ASSERT_GE(red, 0);
+    EXPECT_EQ(table->item(red, 1)->text(), "0x3FC");
+
+    // Away from the header, the panel has nothing to show.
+    editor.SetSelStart(at + 200);
+    ProcessEvents();
+    EXPECT_EQ(verdict->text(), "Kein Video unter dem Cursor");
 }

@@ -289,6 +289,7 @@ TEST_F(VideosPanelTest, HeaderPanelShowsTheFieldsTheGeneratorWrote)
     verdict->ensurePolished();
     EXPECT_EQ(verdict->palette().color(QPalette::WindowText), QColor(180, 0, 0)) << "red";
     EXPECT_EQ(Fields(header)["Frames"], F("0", "", true));
+    Editor->SetSelStart(0); // away from the header shown, which stays while the cursor is in it
     header.Show(nullptr);
     EXPECT_EQ(verdict->text(), "Kein Video unter dem Cursor");
     verdict->ensurePolished();

@@ -4,6 +4,7 @@
 #include "BinkMaker.h"
 #include "CarveFiles.h"
 #include "DetachedStart.h"
+#include "GermanDialogs.h"
 #include "MainFormFixture.h"
 #include "HeaderFields.h"
 #include "VideoFormat.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <algorithm>
 #include <QCheckBox>
+#include <QMenu>
 #include <QTest>
 #include <QUrl>
 
@@ -82,6 +84,26 @@ TEST_F(WindowListTest, TheContextMenuShowsKeysApartAndNeedsATrackFileToPlay)
     EXPECT_EQ(Opened, std::vector<std::string>{"file://" + Out + "/Track001.bik"});
 }
 
+// "Als MP4 speichern…" on a Bink 2 row is greyed out before any name is
+// asked for, and its tooltip, shown in the list's own menu, says why.
+TEST_F(WindowListTest, Mp4IsGreyedOutForBink2WithItsReason)
+{
+    TBinkSpec bink2;
+    bink2.Signature = "KB2a";
+    Form->ExactCut->setChecked(true);
+    Form->show();
+    RunOn(Dir.Write("two.dat", Concat({MakeBink(TBinkSpec{}), MakeBink(bink2)})));
+    List = Form->VideoList;
+    ASSERT_EQ(List->topLevelItemCount(), 2);
+    for (const int row : {1, 0}) {
+        List->setCurrentItem(List->topLevelItem(row));
+        EXPECT_EQ(Action("Als MP4 speichern…")->isEnabled(), row == 0);
+        EXPECT_EQ(Action("Als MP4 speichern…")->toolTip(), row == 1 ? "kein Decoder für Bink 2" : "Als MP4 speichern…");
+        EXPECT_TRUE(Action("Abspielen")->isEnabled());
+    }
+    EXPECT_TRUE(List->findChild<QMenu*>("videoListMenu")->toolTipsVisible());
+}
+
 // Abspielen on a Track file deleted since the run says that it is gone.
 TEST_F(WindowListTest, PlayingATrackFileDeletedSinceTheRunSaysItIsGone)
 {
@@ -105,7 +127,7 @@ TEST_F(WindowListTest, ANameThatIsNotUtf8ReachesTheViewerUnchanged)
     std::vector<std::string> handed;
     List->StartProgram = [&](const std::string&, const std::vector<std::string>& arguments) {
         handed = arguments;
-        return true;
+        return 0;
     };
     List->setCurrentItem(List->topLevelItem(0));
     List->ShowInViewer();
@@ -115,12 +137,42 @@ TEST_F(WindowListTest, ANameThatIsNotUtf8ReachesTheViewerUnchanged)
 
     // The program started gets the very bytes, and outlives the call.
     const std::string written = Dir.File("argument");
-    ASSERT_TRUE(StartDetached("sh", {"-c", "printf %s \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"", "sh",
-                                     Dir.File(name), written}));
+    ASSERT_EQ(StartDetached("sh", {"-c", "printf %s \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"", "sh",
+                                   Dir.File(name), written}),
+              0);
     for (int i = 0; i < 500 && !fs::exists(written); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::string expected = Dir.File(name);
     EXPECT_EQ(ReadAll(written), Bytes(expected.begin(), expected.end()));
-    EXPECT_FALSE(StartDetached("reeltrawl-no-such-program", {}));
+    EXPECT_EQ(StartDetached("reeltrawl-no-such-program", {}), ENOENT);
+}
+
+// The window finds reeltrawl-view beside itself first, then on the PATH, and
+// says where it looked when there is none.
+TEST_F(WindowListTest, TheViewerIsFoundBesideTheProgramThenOnThePath)
+{
+    const std::string beside = Dir.File("beside"), onPath = Dir.File("path");
+    fs::create_directory(beside);
+    fs::create_directory(onPath);
+    const char* const oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    ::setenv("PATH", onPath.c_str(), 1);
+    EXPECT_EQ(FindProgram("reeltrawl-view", beside), "");
+    for (const std::string& folder : {onPath, beside}) {
+        WriteAll(folder + "/reeltrawl-view", {});
+        fs::permissions(folder + "/reeltrawl-view", fs::perms::owner_all);
+        EXPECT_EQ(FindProgram("reeltrawl-view", beside), folder + "/reeltrawl-view");
+    }
+
+    const std::string nowhere = Dir.File("nowhere");
+    ::setenv("PATH", nowhere.c_str(), 1);
+    RunOnVideoAndCandidate("game.dat");
+    List->setCurrentItem(List->topLevelItem(0));
+    List->ShowInViewer();
+    ::setenv("PATH", savedPath.c_str(), 1);
+    const std::string here = QCoreApplication::applicationDirPath().toStdString();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "reeltrawl-view kann nicht gestartet werden: weder neben diesem Programm (in " + here +
+                            ") noch auf dem PATH gefunden.");
 }
 
 // In the exact cut, which knows more than Bink, a run without videos says
@@ -135,4 +187,12 @@ TEST_F(WindowListTest, TheExactCutSpeaksOfVideosAndNamesItsFormats)
     EXPECT_NE(tip.find(ExactFormatsText()), std::string::npos);
     EXPECT_NE(tip.find("Smacker (SMK2, SMK4)"), std::string::npos);
     EXPECT_NE(tip.find("Interplay MVE (Interplay MVE File 1A 00)"), std::string::npos);
+}
+
+// Qt's own words in German, the Enter key's name as German menus give it.
+TEST(GermanDialogs, KeysAreNamedInGerman)
+{
+    UseGermanDialogs(*qApp);
+    EXPECT_EQ(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText), "Eingabe");
+    EXPECT_EQ(QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText), "Strg+C");
 }

@@ -81,7 +81,8 @@ void THeaderPanel::PictureSoon(const TFoundVideo* video)
 void THeaderPanel::ShowPicture(const QImage& picture, const QString& why)
 {
     if (picture.isNull()) {
-        FPicture->setText("Kein Bild: " + why);
+        // "Bink 2" stays on one line.
+        FPicture->setText("Kein Bild: " + QString(why).replace("Bink 2", QString("Bink") + QChar(0x00A0) + "2"));
         FPicture->setToolTip(FPicture->text());
     } else {
         FPicture->setPixmap(QPixmap::fromImage(picture));
@@ -90,8 +91,20 @@ void THeaderPanel::ShowPicture(const QImage& picture, const QString& why)
     FPicture->show();
 }
 
+bool THeaderPanel::InShownHeader(int64_t pos) const
+{
+    if (FShownOffset < 0 || FShown.Fields.empty()) return false;
+    const THeaderField& last = FShown.Fields.back();
+    return pos >= FShownOffset && pos < last.Offset + last.Size;
+}
+
 void THeaderPanel::Show(const TFoundVideo* video)
 {
+    if (!video && InShownHeader(FEditor.CursorPosition())) {
+        const TFoundVideo kept = FShownVideo;
+        Show(&kept);
+        return;
+    }
     PictureSoon(video);
     if (!video) {
         FShownOffset = -1;
@@ -112,6 +125,7 @@ void THeaderPanel::Show(const TFoundVideo* video)
     if (video->Offset == FShownOffset && SameFields(h, FShown)) return;
     FShownOffset = video->Offset;
     FShown = h;
+    FShownVideo = *video;
     QString verdict = QString("%1-Header bei %2 („%3“): %4")
                           .arg(QString::fromStdString(video->Format->Title()), HexOffset(video->Offset),
                                QString::fromStdString(h.Signature), QString::fromStdString(VerdictText(h)));

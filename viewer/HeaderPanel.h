@@ -24,7 +24,9 @@ public:
     THeaderPanel(THexEditor& editor, QWidget* parent);
     ~THeaderPanel() override;
     // Shows the header of the video as the document holds it now, with its
-    // fields; nullptr shows that there is none.
+    // fields; nullptr shows that there is none, unless the cursor is in the
+    // header shown: one being edited stays, though the list may no longer
+    // count it a video.
     void Show(const TFoundVideo* video);
     // The header shown, as read last; nullptr while there is none.
     const TVideoHeader* Shown() const { return FShownOffset < 0 ? nullptr : &FShown; }
@@ -33,6 +35,8 @@ public:
 
 private:
     void FieldChosen();
+    // Whether pos lies in the fields of the header shown.
+    bool InShownHeader(int64_t pos) const;
     // Decodes the video's first frame again a moment after the last edit or move.
     void PictureSoon(const TFoundVideo* video);
     void ShowPicture(const QImage& picture, const QString& why);
@@ -43,6 +47,7 @@ private:
     QTableWidget* FTable;
     int64_t FShownOffset = -1; // -1 while no header is shown
     TVideoHeader FShown;
+    TFoundVideo FShownVideo; // whose header is shown
     QLabel* FPicture;
     std::shared_ptr<TWorkerReader> FWorkerReader;
     TVideoProof FProof;

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Exceptions.h"
+#include "FactText.h"
 #include "Numbers.h"
 
 #include <QRegularExpression>
@@ -32,7 +33,7 @@ int64_t ParseOffset(const QString& text, int64_t size)
 {
     const qulonglong value = ParseNumber(text, "kein Offset");
     if (value >= (qulonglong)size) {
-        const QString range = size > 0 ? QString("0 bis %1 (%2)").arg(HexOffset(size - 1)).arg(size - 1)
+        const QString range = size > 0 ? QString("0 bis %1 (%2)").arg(HexOffset(size - 1), QString::fromStdString(GroupedNumber(size - 1)))
                                        : QString("das Dokument ist leer");
         throw Exception("Offset " + text.trimmed().toStdString() + " liegt außerhalb des Dokuments: " +
                         range.toStdString());

@@ -11,6 +11,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+QString RecoveryQuestion(const std::string& fileName, TPatchState state)
+{
+    const char* written = state == TPatchState::NotWritten ? "bevor etwas in die Datei geschrieben war"
+                          : state == TPatchState::Written  ? "als die Datei schon ganz geschrieben war"
+                                                            : "als die Datei erst zum Teil geschrieben war";
+    return QString("Das Speichern von „%1“ wurde unterbrochen, %2. "
+                   "Das Speichern zu Ende führen oder die alten Bytes zurückschreiben?")
+        .arg(QFileInfo(QString::fromStdString(fileName)).fileName(), written);
+}
+
 TUnsavedAnswer TQtViewerDialogs::AskUnsaved(const std::string& docName)
 {
     QMessageBox box(QMessageBox::Question, "Reeltrawl-Ansicht",
@@ -72,12 +82,9 @@ bool TQtViewerDialogs::AskOffset(QString& text)
     return true;
 }
 
-TRecoveryAnswer TQtViewerDialogs::AskRecovery(const std::string& fileName)
+TRecoveryAnswer TQtViewerDialogs::AskRecovery(const std::string& fileName, TPatchState state)
 {
-    QMessageBox box(QMessageBox::Warning, "Reeltrawl-Ansicht",
-                    QString("Das Speichern von „%1“ wurde unterbrochen; die Datei ist nur zum Teil geschrieben. "
-                            "Das Speichern zu Ende führen oder die alten Bytes zurückschreiben?")
-                        .arg(QFileInfo(QString::fromStdString(fileName)).fileName()),
+    QMessageBox box(QMessageBox::Warning, "Reeltrawl-Ansicht", RecoveryQuestion(fileName, state),
                     QMessageBox::NoButton, FWindow);
     QPushButton* finish = box.addButton("Zu &Ende speichern", QMessageBox::AcceptRole);
     QPushButton* undo = box.addButton("&Alte Bytes zurück", QMessageBox::DestructiveRole);

@@ -2,6 +2,8 @@
 // The questions the viewer asks beyond the application's open dialog and
 // message boxes. One replaceable set: real Qt dialogs in the window, scripted
 // answers in tests, so that no test waits on a dialog.
+#include "PatchJournal.h"
+
 #include <string>
 
 #include <QString>
@@ -29,11 +31,15 @@ public:
     virtual bool AskFind(TFindQuery& query) = 0;
     // The offset to go to, as typed; false when cancelled.
     virtual bool AskOffset(QString& text) = 0;
-    // A save of fileName was cut off by a crash: finish it, undo it or stay away.
-    virtual TRecoveryAnswer AskRecovery(const std::string& fileName) = 0;
+    // A save of fileName was cut off by a crash, leaving the file as state
+    // says (not, partly or wholly written): finish it, undo it or stay away.
+    virtual TRecoveryAnswer AskRecovery(const std::string& fileName, TPatchState state) = 0;
     // Another program changed fileName since it was opened: save over it anyway?
     virtual bool AskOverwriteChanged(const std::string& fileName) = 0;
 };
+
+// The recovery question's text, which says how far the file was written.
+QString RecoveryQuestion(const std::string& fileName, TPatchState state);
 
 // Modal Qt dialogs over the given window.
 class TQtViewerDialogs : public TViewerDialogs {
@@ -43,7 +49,7 @@ public:
     bool SaveFileName(std::string& fileName) override;
     bool AskFind(TFindQuery& query) override;
     bool AskOffset(QString& text) override;
-    TRecoveryAnswer AskRecovery(const std::string& fileName) override;
+    TRecoveryAnswer AskRecovery(const std::string& fileName, TPatchState state) override;
     bool AskOverwriteChanged(const std::string& fileName) override;
 
 private:

@@ -27,6 +27,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QMimeData>
 #include <QSettings>
 #include <QTimer>
@@ -121,9 +122,9 @@ void TViewerWindow::ResetLayout()
 void TViewerWindow::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu("&Datei");
-    file->addAction("Ö&ffnen...", QKeySequence::Open, this, &TViewerWindow::OpenClick);
+    file->addAction("Ö&ffnen…", QKeySequence::Open, this, &TViewerWindow::OpenClick);
     file->addAction("&Speichern", QKeySequence::Save, this, &TViewerWindow::SaveClick);
-    file->addAction("Speichern &unter...", QKeySequence("Ctrl+Shift+S"), this, &TViewerWindow::SaveAsClick);
+    file->addAction("Speichern &unter…", QKeySequence("Ctrl+Shift+S"), this, &TViewerWindow::SaveAsClick);
     file->addSeparator();
     file->addAction("&Beenden", QKeySequence::Quit, this, &QWidget::close);
 
@@ -145,11 +146,11 @@ void TViewerWindow::BuildMenus()
                                      [this] { Edit([this] { PasteClipboard(*FEditor); }); });
     QAction* all = edit->addAction("Alles &markieren", QKeySequence::SelectAll, this, &TViewerWindow::SelectAll);
     edit->addSeparator();
-    edit->addAction("&Suchen...", QKeySequence("Ctrl+F"), this, &TViewerWindow::FindClick);
+    edit->addAction("&Suchen…", QKeySequence("Ctrl+F"), this, &TViewerWindow::FindClick);
     edit->addAction("&Weitersuchen", QKeySequence("F3"), this, &TViewerWindow::FindNextClick);
     FStopSearch = edit->addAction("Suche a&bbrechen", QKeySequence("Esc"), FSearchWork, &TSteppedWork::Cancel);
     FStopSearch->setEnabled(false);
-    QAction* goTo = edit->addAction("&Gehe zu...", QKeySequence("Ctrl+G"), this, &TViewerWindow::GoToClick);
+    QAction* goTo = edit->addAction("&Gehe zu…", QKeySequence("Ctrl+G"), this, &TViewerWindow::GoToClick);
     FSelectionActions = {cut, copy, copyAs->menuAction(), paste, nullptr, all, nullptr, goTo};
 
     FPanels = menuBar()->addMenu("&Ansicht");
@@ -194,10 +195,28 @@ bool TViewerWindow::OpenFile(const std::string& fileName)
     // A failed load leaves either the old document or an empty one.
     if (loaded) FFileName = fileName;
     else if (FEditor->DocName() == "Untitled") FFileName.clear();
-    if (loaded) FVideos->Rescan();
+    if (loaded) {
+        FVideos->Rescan();
+        FitEditorWidth();
+    }
     StateChanged();
     FEditor->setFocus();
     return loaded;
+}
+
+void TViewerWindow::FitEditorWidth()
+{
+    // A large file's offsets are wider: the panels beside the editor give up
+    // what a whole line needs, as far as they can.
+    int needed = 2 * FEditor->frameWidth() + FEditor->verticalScrollBar()->sizeHint().width();
+    for (int col = 0; col < FEditor->ColCount(); ++col) needed += FEditor->ColWidths(col);
+    const int missing = needed - FEditor->width();
+    if (missing <= 0) return;
+    for (QDockWidget* panel : {static_cast<QDockWidget*>(FHeader), static_cast<QDockWidget*>(FValues)}) {
+        if (panel->isFloating() || panel->isHidden() || dockWidgetArea(panel) != Qt::RightDockWidgetArea) continue;
+        resizeDocks({panel}, {std::max(panel->minimumSizeHint().width(), panel->width() - missing)}, Qt::Horizontal);
+        return;
+    }
 }
 
 void TViewerWindow::ShowPlace(const QString& offset, const QString& length)
@@ -245,9 +264,22 @@ bool TViewerWindow::RecoverCutOffSave(const std::string& fileName)
 {
     const TPatchState state = PatchStateOf(fileName);
     if (state == TPatchState::None) return true;
+    if (state == TPatchState::OtherFile) {
+        // Neither the old bytes nor the new: writing either would spoil the file that is there now.
+        Guarded([&] {
+            const std::string aside = SetPatchJournalAside(fileName);
+            Application().MessageBox("Ein unterbrochenes Speichern von " + fileName +
+                                         " hat ein Journal hinterlassen, aber die Datei enthält an seinen Stellen "
+                                         "weder die alten noch die neuen Bytes: Sie wurde seither ersetzt. Das "
+                                         "Journal wird nicht angewandt und liegt nun unter " + aside +
+                                         "; die Datei wird geöffnet, wie sie ist.",
+                                     Application().Title, MB_OK);
+        });
+        return true;
+    }
     TPatchRecovery how = TPatchRecovery::Undo; // a journal cut off: the file was not touched
-    if (state == TPatchState::Complete) {
-        const TRecoveryAnswer answer = FDialogs->AskRecovery(fileName);
+    if (state != TPatchState::Incomplete) {
+        const TRecoveryAnswer answer = FDialogs->AskRecovery(fileName, state);
         if (answer == TRecoveryAnswer::Cancel) return false;
         if (answer == TRecoveryAnswer::Finish) how = TPatchRecovery::Finish;
     }
@@ -292,6 +324,14 @@ void TViewerWindow::showEvent(QShowEvent* e)
     FShown = true;
     // After the window itself is up, or it would cover them.
     QTimer::singleShot(0, this, &TViewerWindow::BringBackFloatingPanels);
+}
+
+void TViewerWindow::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    // Back from another program, which may have cut the file short.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && FEditor->Pieces())
+        Guarded([this] { FEditor->Pieces()->CheckFileSize(); });
 }
 
 void TViewerWindow::closeEvent(QCloseEvent* e)
@@ -412,8 +452,11 @@ void TViewerWindow::StateChanged()
     FUndo->setEnabled(FEditor->CanUndo());
     FUndo->setText(FEditor->CanUndo() ? "&Rückgängig: " + EditName(FEditor->UndoDescription()) : "&Rückgängig");
     FRedo->setEnabled(FEditor->CanRedo());
-    FValues->Follow();
-    FollowVideo();
+    // The panels read the document, which may find its file cut short.
+    Guarded([this] {
+        FValues->Follow();
+        FollowVideo();
+    });
 }
 
 void TViewerWindow::FollowVideo()

@@ -41,6 +41,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
@@ -54,6 +55,8 @@ private:
     // Panels left floating last time come back shown and in front.
     void BringBackFloatingPanels();
     void ResetLayout();
+    // Narrows the panels on the right so that the editor shows whole lines.
+    void FitEditorWidth();
     // True when the document may be replaced: unchanged, saved or discarded.
     bool MayLeaveDocument();
     // Saves to the document's file, or asks for one; false when not saved.

@@ -14,6 +14,7 @@ int main(int argc, char** argv)
     TViewerOptions options;
     if (int status = ParseViewerOptions(argc, argv, options); status >= 0) return status;
     RequireGraphicalSession("reeltrawl-view");
+    UseGermanSystemLocale();
     int qtArgc = 1; // the arguments are the viewer's, not Qt's
     QApplication app(qtArgc, argv);
     HandleTerminationSignals();
