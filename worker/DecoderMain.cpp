@@ -12,6 +12,7 @@
 #include "Sandbox.h"
 #include "VideoCheck.h"
 
+#include <cstdlib>
 #include <chrono>
 #include <new>
 
@@ -83,7 +84,7 @@ void SendResult(TChannel& channel, TJobEnd end, const TJobResult& result)
 }
 } // namespace
 
-int main()
+static int Serve()
 {
     try {
         EnterSandbox();
@@ -126,4 +127,11 @@ int main()
         return 1;
     }
     return 0;
+}
+
+// The worker ends at once, its answers sent: what runs at a normal exit
+// (a sanitizer's leak check among it) makes calls the filter forbids.
+int main()
+{
+    std::_Exit(Serve());
 }

@@ -230,7 +230,8 @@ TDecodeOutcome TDecoderProcess::Run(const TDecodeRequest& request)
             } else if (type == TWorkerMessage::Progress) {
                 done = fields.Take<int64_t>();
                 const auto listed = fields.Take<int64_t>();
-                if (done < 0 || listed < done) throw TChannelBroken("falscher Fortschritt");
+                // A video may list fewer frames than it holds, or none at all.
+                if (done < 0 || listed < 0) throw TChannelBroken("falscher Fortschritt");
                 // The deadline grows with the frames listed, once, when they are first told.
                 if (total == 0) allowed += DecoderDeadlinePerFrame * (double)listed;
                 total = listed;
