@@ -21,8 +21,9 @@ constexpr int64_t StreamSearchBytes = 1 << 20;
 int64_t ListedFrames(const AVStream& stream)
 {
     if (stream.nb_frames > 0) return stream.nb_frames;
+    // Without a known rate a tick may be a millisecond (ASF): no count.
     const AVRational rate = stream.avg_frame_rate;
-    const bool tickIsFrame = rate.num <= 0 || rate.den <= 0 || av_cmp_q(av_inv_q(rate), stream.time_base) == 0;
+    const bool tickIsFrame = rate.num > 0 && rate.den > 0 && av_cmp_q(av_inv_q(rate), stream.time_base) == 0;
     return stream.duration > 0 && tickIsFrame ? stream.duration : 0;
 }
 } // namespace
@@ -97,6 +98,7 @@ void TMediaDecoder::Open(const std::string& demuxer, TVideoHeader header)
     if (!FOpenError.empty()) return;
     const AVStream* picture = FFormat->streams[FPicture.Index];
     FFrames = ListedFrames(*picture);
+    if (FFrames == 0) FFrames = header.Frames; // as the format's own check counted them
     // The picture's size as the demuxer read it, where it differs from the
     // header's, is what the decoder allocates.
     if (picture->codecpar->width > 0 && picture->codecpar->height > 0) {
