@@ -74,6 +74,12 @@ void InstallFilter()
 
 void EnterSandbox()
 {
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer's runtime maps and calls what the limits and the
+    // filter forbid: a sanitizer build's worker runs unconfined, and its
+    // confinement is tested in the ordinary build.
+    return;
+#endif
     const rlim_t mapped = MappedNow();
     // Whatever the program left open, the socket aside.
     if (::close_range(1, UINT_MAX, 0) != 0) Fail("close_range", errno);
