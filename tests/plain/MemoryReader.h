@@ -14,7 +14,7 @@ public:
     void Read(int64_t offset, uint8_t* data, size_t count) const override
     {
         if (offset < 0 || offset + (int64_t)count > Size()) throw std::out_of_range("read beyond the end");
-        std::memcpy(data, FData.data() + offset, count);
+        if (count > 0) std::memcpy(data, FData.data() + offset, count); // a read of nothing may come with no buffer
     }
 
 private:

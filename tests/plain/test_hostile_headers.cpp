@@ -30,7 +30,7 @@ public:
             ++Outside;
             throw std::out_of_range("read outside the file");
         }
-        std::memcpy(data, FData.data() + offset, count);
+        if (count > 0) std::memcpy(data, FData.data() + offset, count); // a read of nothing may come with no buffer
     }
     mutable uint64_t Reads = 0, BytesRead = 0, Outside = 0;
 
