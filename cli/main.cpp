@@ -92,6 +92,8 @@ public:
     // Throws TCarveStopped when a signal asks to stop.
     void ReportDecoded()
     {
+        // Once stopped, a video whose decoding ended in the stop is not met again.
+        CheckStop();
         while (!FDecoded.empty()) ReportFirstDecoded();
     }
     // Videos written, or listed when nothing is written.
@@ -100,10 +102,12 @@ public:
     void Status(const std::string& text) override
     {
         // After the videos before it, as when they were decoded one by one;
-        // a stop is heard at the engine's next step.
+        // a stop is heard at the engine's next step, and a stopped run
+        // reports no more steps.
         try {
             ReportDecoded();
         } catch (const TCarveStopped&) {
+            return;
         }
         // Like a status line: a text shown again is no new line.
         if (text == FLastStatus) return;

@@ -770,9 +770,10 @@ TEST_F(CliTest, StopWhileDecodingManyFrames)
     ::kill((pid_t)process.processId(), SIGINT);
     const TCliResult r = Finish(process);
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
-    // The stop may find the run over on a quiet machine; either way it ends
-    // at once and leaves no MP4 under way.
-    EXPECT_TRUE(r.Code == 130 || r.Code == 0) << r.Code;
+    // The run ends at once as stopped, claims no success and leaves no MP4
+    // under way.
+    EXPECT_EQ(r.Code, 130) << r.Out << r.Err;
+    EXPECT_EQ(r.Out.find("erfolgreich"), std::string::npos) << r.Out;
     EXPECT_EQ(Entries(Out), std::vector<std::string>{"Track001.bik"});
     EXPECT_EQ(ReadAll(Out + "/Track001.bik"), video);
 }

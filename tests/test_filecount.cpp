@@ -25,11 +25,22 @@ void* operator new(size_t size)
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
+// The library's temporary buffers come from the nothrow form and go back
+// through plain delete: both ends must be ours, or they would not match.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    ++Allocations;
+    return std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept
 {
     std::free(p);
 }
 void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
