@@ -167,10 +167,8 @@ const std::vector<std::string>& TAsfFormat::Signatures() const
 TVideoHeader TAsfFormat::Check(const TByteReader& source, int64_t offset, THeaderDetail detail) const
 {
     uint8_t bytes[HeaderObjectSize] = {};
-    const int64_t available = std::min(HeaderObjectSize, source.Size() - offset);
-    source.Read(offset, bytes, (size_t)available);
-    TVideoHeader h;
-    h.Format = Name();
+    int64_t available = 0;
+    TVideoHeader h = OpenHeader(Name(), source, offset, bytes, HeaderObjectSize, available);
     h.Signature = "ASF";
     std::vector<THeaderField> fields;
     const TVerdict verdict =

@@ -145,11 +145,8 @@ const std::vector<std::string>& TAviFormat::Signatures() const
 TVideoHeader TAviFormat::Check(const TByteReader& source, int64_t offset, THeaderDetail detail) const
 {
     uint8_t bytes[HeaderSize] = {};
-    const int64_t available = std::min(HeaderSize, source.Size() - offset);
-    source.Read(offset, bytes, (size_t)available);
-    TVideoHeader h;
-    h.Format = Name();
-    h.Signature = SignatureText(bytes, available);
+    int64_t available = 0;
+    TVideoHeader h = OpenHeader(Name(), source, offset, bytes, HeaderSize, available);
     h.Width = U32(bytes + MainHeader + 32);
     h.Height = U32(bytes + MainHeader + 36);
     std::vector<THeaderField> streams;

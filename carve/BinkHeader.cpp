@@ -140,11 +140,8 @@ void AddTableFields(TVideoHeader& h, const TByteReader& source, int64_t offset, 
 TVideoHeader ReadBinkHeader(const TByteReader& source, int64_t offset, THeaderDetail detail)
 {
     uint8_t bytes[HeaderSize + 4] = {};
-    const int64_t available = std::min<int64_t>(HeaderSize + 4, source.Size() - offset);
-    source.Read(offset, bytes, (size_t)available);
-    TVideoHeader h;
-    h.Format = "bink";
-    h.Signature = SignatureText(bytes, available);
+    int64_t available = 0;
+    TVideoHeader h = OpenHeader("bink", source, offset, bytes, HeaderSize + 4, available);
     h.DeclaredSize = (int64_t)U32(bytes + 4) + 8;
     h.Frames = U32(bytes + 8);
     h.LargestFrame = U32(bytes + 12);

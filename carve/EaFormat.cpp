@@ -260,11 +260,8 @@ TVideoHeader TEaFormat::Check(const TByteReader& source, int64_t offset, THeader
 {
     TForwardReader reader(source, 0, source.Size());
     uint8_t head[ChunkHead] = {};
-    const int64_t available = std::min(ChunkHead, source.Size() - offset);
-    reader.Get(offset, head, (size_t)available);
-    TVideoHeader h;
-    h.Format = Name();
-    h.Signature = SignatureText(head, available);
+    int64_t available = 0;
+    TVideoHeader h = OpenHeader(Name(), source, offset, head, ChunkHead, available);
     // As FFmpeg's reader decides: the first size read little-endian is the
     // larger of the two readings in a big-endian file.
     const uint32_t little = U32(head + 4), big = B32(head + 4);

@@ -141,11 +141,8 @@ const std::vector<std::string>& TFilmFormat::Signatures() const
 TVideoHeader TFilmFormat::Check(const TByteReader& source, int64_t offset, THeaderDetail detail) const
 {
     uint8_t bytes[Head] = {};
-    const int64_t available = std::clamp<int64_t>(source.Size() - offset, 0, Head);
-    source.Read(offset, bytes, (size_t)available);
-    TVideoHeader h;
-    h.Format = Name();
-    h.Signature = SignatureText(bytes, available);
+    int64_t available = 0;
+    TVideoHeader h = OpenHeader(Name(), source, offset, bytes, Head, available);
     h.DeclaredSize = B32(bytes + 4);
     h.Height = B32(bytes + Fdsc + 12);
     h.Width = B32(bytes + Fdsc + 16);

@@ -95,10 +95,8 @@ const std::vector<std::string>& TFlicFormat::Signatures() const
 TVideoHeader TFlicFormat::Check(const TByteReader& source, int64_t offset, THeaderDetail detail) const
 {
     uint8_t bytes[HeaderSize] = {};
-    const int64_t available = std::clamp<int64_t>(source.Size() - offset, 0, HeaderSize);
-    source.Read(offset, bytes, (size_t)available);
-    TVideoHeader h;
-    h.Format = Name();
+    int64_t available = 0;
+    TVideoHeader h = OpenHeader(Name(), source, offset, bytes, HeaderSize, available);
     h.Signature = U16(bytes + 4) == FliMagic ? "AF11" : "AF12";
     h.DeclaredSize = U32(bytes);
     h.Frames = U16(bytes + 6);

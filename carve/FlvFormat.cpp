@@ -124,10 +124,8 @@ const std::vector<std::string>& TFlvFormat::Signatures() const
 TVideoHeader TFlvFormat::Check(const TByteReader& source, int64_t offset, THeaderDetail detail) const
 {
     uint8_t bytes[HeaderSize] = {};
-    const int64_t available = std::min(HeaderSize, source.Size() - offset);
-    source.Read(offset, bytes, (size_t)available);
-    TVideoHeader h;
-    h.Format = Name();
+    int64_t available = 0;
+    TVideoHeader h = OpenHeader(Name(), source, offset, bytes, HeaderSize, available);
     h.Signature = "FLV";
     std::vector<THeaderField> tags;
     const TVerdict verdict =

@@ -24,6 +24,17 @@ void AddFieldsBefore(TVideoHeader& header, std::vector<THeaderField> fields, int
         if (f.Offset + f.Size <= end) header.Fields.push_back(std::move(f));
 }
 
+TVideoHeader OpenHeader(std::string format, const TByteReader& source, int64_t offset, uint8_t* bytes, int64_t size,
+                        int64_t& available)
+{
+    available = std::clamp<int64_t>(source.Size() - offset, 0, size);
+    source.Read(offset, bytes, (size_t)available);
+    TVideoHeader h;
+    h.Format = std::move(format);
+    h.Signature = SignatureText(bytes, available);
+    return h;
+}
+
 std::string SignatureText(const uint8_t* bytes, int64_t available)
 {
     std::string text;

@@ -1,6 +1,7 @@
 #pragma once
 // Building a header's list of fields for display, the same way in every
 // format: numbers in decimal, flags in hex, meanings in German words.
+#include "ByteReader.h"
 #include "VideoHeader.h"
 
 #include <cstdint>
@@ -12,6 +13,12 @@ THeaderField NumberField(std::string name, int64_t offset, int size, int64_t val
 THeaderField HexField(std::string name, int64_t offset, int size, uint32_t value, std::string meaning = {});
 // Appends the fields that end at or before end (the file's end) to the header's.
 void AddFieldsBefore(TVideoHeader& header, std::vector<THeaderField> fields, int64_t end);
+
+// Reads the first size bytes of the video at offset into bytes (fewer at the
+// file's end, available saying how many) and starts its header: the format's
+// name and the signature those bytes show.
+TVideoHeader OpenHeader(std::string format, const TByteReader& source, int64_t offset, uint8_t* bytes, int64_t size,
+                        int64_t& available);
 
 // The first four bytes (fewer at the end of the file), unprintable ones as '?'.
 std::string SignatureText(const uint8_t* bytes, int64_t available);

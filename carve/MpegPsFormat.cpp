@@ -259,10 +259,8 @@ const std::vector<std::string>& TMpegPsFormat::Signatures() const
 TVideoHeader TMpegPsFormat::Check(const TByteReader& source, int64_t offset, THeaderDetail detail) const
 {
     uint8_t bytes[LargestPack] = {};
-    const size_t available = (size_t)std::clamp<int64_t>(source.Size() - offset, 0, LargestPack);
-    source.Read(offset, bytes, available);
-    TVideoHeader h;
-    h.Format = Name();
+    int64_t available = 0;
+    TVideoHeader h = OpenHeader(Name(), source, offset, bytes, LargestPack, available);
     h.Signature = HexBytesText(bytes, std::min<size_t>(4, available));
     const TPack pack = ReadPack(bytes, available);
     TWalk walk;

@@ -190,11 +190,8 @@ TVideoHeader TMveFormat::Check(const TByteReader& source, int64_t offset, THeade
 {
     TForwardReader reader(source, 0, source.Size());
     uint8_t bytes[HeaderSize] = {};
-    const int64_t available = std::min(HeaderSize, source.Size() - offset);
-    reader.Get(offset, bytes, (size_t)available);
-    TVideoHeader h;
-    h.Format = Name();
-    h.Signature = SignatureText(bytes, available);
+    int64_t available = 0;
+    TVideoHeader h = OpenHeader(Name(), source, offset, bytes, HeaderSize, available);
     std::vector<THeaderField> fields;
     const bool withFields = detail == THeaderDetail::Fields;
     if (withFields) {

@@ -242,10 +242,8 @@ const std::vector<std::string>& TQuickTimeFormat::Signatures() const
 TVideoHeader TQuickTimeFormat::Check(const TByteReader& source, int64_t offset, THeaderDetail detail) const
 {
     uint8_t bytes[8] = {};
-    const int64_t available = std::min<int64_t>(8, source.Size() - offset);
-    source.Read(offset, bytes, (size_t)available);
-    TVideoHeader h;
-    h.Format = Name();
+    int64_t available = 0;
+    TVideoHeader h = OpenHeader(Name(), source, offset, bytes, 8, available);
     h.Signature = available > 4 ? SignatureText(bytes + 4, available - 4) : "";
     const TVerdict verdict = Judge(source, offset, h, detail == THeaderDetail::Fields ? &h.Fields : nullptr);
     ApplyVerdict(h, verdict, offset);

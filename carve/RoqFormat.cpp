@@ -94,10 +94,8 @@ const std::vector<std::string>& TRoqFormat::Signatures() const
 TVideoHeader TRoqFormat::Check(const TByteReader& source, int64_t offset, THeaderDetail detail) const
 {
     uint8_t bytes[HeaderSize] = {};
-    const int64_t available = std::clamp<int64_t>(source.Size() - offset, 0, HeaderSize);
-    source.Read(offset, bytes, (size_t)available);
-    TVideoHeader h;
-    h.Format = Name();
+    int64_t available = 0;
+    TVideoHeader h = OpenHeader(Name(), source, offset, bytes, HeaderSize, available);
     h.Signature = HexBytesText(bytes, std::min(SignatureSize, available));
     h.FpsNum = U16(bytes + 6);
     h.FpsDen = h.FpsNum ? 1 : 0;

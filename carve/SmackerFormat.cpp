@@ -206,11 +206,8 @@ const std::vector<std::string>& TSmackerFormat::Signatures() const
 TVideoHeader TSmackerFormat::Check(const TByteReader& source, int64_t offset, THeaderDetail detail) const
 {
     uint8_t bytes[HeaderSize] = {};
-    const int64_t available = std::min(HeaderSize, source.Size() - offset);
-    source.Read(offset, bytes, (size_t)available);
-    TVideoHeader h;
-    h.Format = "smacker";
-    h.Signature = SignatureText(bytes, available);
+    int64_t available = 0;
+    TVideoHeader h = OpenHeader("smacker", source, offset, bytes, HeaderSize, available);
     h.Width = U32(bytes + 4);
     h.Height = U32(bytes + 8);
     h.Frames = U32(bytes + 12);

@@ -171,11 +171,8 @@ TVideoHeader TThpFormat::Check(const TByteReader& source, int64_t offset, THeade
 {
     TForwardReader reader(source, 0, source.Size());
     uint8_t bytes[HeaderSize] = {};
-    const int64_t available = std::min(HeaderSize, source.Size() - offset);
-    reader.Get(offset, bytes, (size_t)available);
-    TVideoHeader h;
-    h.Format = Name();
-    h.Signature = SignatureText(bytes, available);
+    int64_t available = 0;
+    TVideoHeader h = OpenHeader(Name(), source, offset, bytes, HeaderSize, available);
     h.Frames = B32(bytes + FramesAt);
     h.LargestFrame = B32(bytes + LargestFrameAt);
     h.DeclaredSize = (int64_t)B32(bytes + FirstFrameAt) + B32(bytes + DataSizeAt);

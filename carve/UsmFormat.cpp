@@ -115,12 +115,9 @@ const std::vector<std::string>& TUsmFormat::Signatures() const
 
 TVideoHeader TUsmFormat::Check(const TByteReader& source, int64_t offset, THeaderDetail detail) const
 {
-    TVideoHeader h;
-    h.Format = Name();
     uint8_t tag[4] = {};
-    const int64_t available = std::min<int64_t>(4, source.Size() - offset);
-    source.Read(offset, tag, (size_t)available);
-    h.Signature = SignatureText(tag, available);
+    int64_t available = 0;
+    TVideoHeader h = OpenHeader(Name(), source, offset, tag, 4, available);
     TWalk walk;
     const TVerdict verdict = Judge(source, offset, h, walk);
     h.Problem = verdict.Problem;

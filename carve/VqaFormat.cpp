@@ -119,11 +119,8 @@ TVideoHeader TVqaFormat::Check(const TByteReader& source, int64_t offset, THeade
 {
     TForwardReader reader(source, 0, source.Size());
     uint8_t bytes[HeaderSize] = {};
-    const int64_t available = std::min(HeaderSize, source.Size() - offset);
-    reader.Get(offset, bytes, (size_t)available);
-    TVideoHeader h;
-    h.Format = Name();
-    h.Signature = SignatureText(bytes, available);
+    int64_t available = 0;
+    TVideoHeader h = OpenHeader(Name(), source, offset, bytes, HeaderSize, available);
     const uint32_t form = B32(bytes + 4);
     h.DeclaredSize = ChunkHead + (int64_t)form + (form & 1);
     h.Frames = U16(bytes + HeadSize + 4);
