@@ -2,6 +2,7 @@
 
 #include "CarveError.h"
 #include "TrackWriter.h"
+#include "VideoFormat.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,8 +27,10 @@ int TrackNumber(const char* name)
         number = 10 * number + (*end - '0');
         if (number > INT_MAX) return 0; // no call numbers that far
     }
-    if (end - digits < 3 || (std::strcmp(end, ".bik") != 0 && std::strcmp(end, ".smk") != 0)) return 0;
-    return (int)number;
+    if (end - digits < 3) return 0;
+    for (const TVideoFormat* format : ExactFormats())
+        if (std::strcmp(end, format->Extension()) == 0) return (int)number;
+    return 0;
 }
 
 [[noreturn]] void LockFailed(const std::string& folder, int fd, int err)

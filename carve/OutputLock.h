@@ -24,7 +24,8 @@ public:
     TOutputLock& operator=(const TOutputLock&) = delete;
 
     // The highest number of the Track files in the folder ("Track" + three
-    // or more digits + ".bik" or ".smk"), 0 when there are none.
+    // or more digits + a format's extension: ".bik", ".smk", ...), 0 when
+    // there are none.
     int HighestTrackNumber() const;
 
 private:

@@ -499,11 +499,14 @@ TEST_F(CliTest, NumbersOnAndWaitsForTheLock)
 {
     const std::string file = Dir.Write("c.bin", WithSignatures(8000, {{0, "BIKi"}, {4000, "BIKi"}}));
     Dir.Write("out/Track009.smk", {1});
+    Dir.Write("out/Track011.mve", {1}); // every format's Track files count
+    Dir.Write("out/Track050.txt", {1});
     EXPECT_EQ(RunCli({"--output-dir", Out, file}).Code, 0);
-    EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track009.smk", "Track010.bik", "Track011.bik"}));
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track009.smk", "Track011.mve", "Track012.bik", "Track013.bik",
+                                                      "Track050.txt"}));
     EXPECT_EQ(RunCli({"--overwrite", "--output-dir", Out, file}).Code, 0);
-    EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track001.bik", "Track002.bik", "Track009.smk", "Track010.bik",
-                                                      "Track011.bik"}));
+    EXPECT_EQ(Entries(Out), (std::vector<std::string>{"Track001.bik", "Track002.bik", "Track009.smk", "Track011.mve",
+                                                      "Track012.bik", "Track013.bik", "Track050.txt"}));
 
     ClearOut();
     const int held = ::open(Out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
