@@ -117,8 +117,3 @@ inline void PutU32(Bytes& b, size_t at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i) b[at + i] = (uint8_t)(value >> 8 * i);
 }
-
-inline void PutB32(Bytes& b, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) b[at + i] = (uint8_t)(value >> 8 * (3 - i));
-}

@@ -4,7 +4,7 @@
 // each refusal.
 #include "EaFormat.h"
 #include "EaTgqEncoder.h"
-#include "FormatTestSupport.h"
+#include "FormatCases.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +30,6 @@ Bytes operator+(Bytes a, const Bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-std::string InvalidName(const TVideoHeader& h)
-{
-    return h.InvalidField < 0 ? "" : h.Fields.at((size_t)h.InvalidField).Name;
 }
 
 // A section of sound only: its header, a sound chunk, its end.
@@ -73,15 +68,6 @@ TEST(EaHeaderTest, WalksTheChunksAndJudgesEachRule)
     const Bytes madeBig = EncodeEaTgq(movie);
     // A header chunk of 16 bytes, three frame chunks, an end chunk of 8.
     const size_t frame0 = 16, frame = (made.size() - 16 - 8) / 3, end = made.size() - 8;
-    struct TCase {
-        const char* Name;
-        Bytes Container; // the video at 0
-        std::string Problem; // empty: valid
-        int64_t Length;
-        uint32_t Frames;
-        uint32_t Audio;
-        std::string Field; // at fault; empty: none
-    };
     const Bytes after = Bytes(40, 0x01); // bytes that are no chunk
     const auto changed = [&](std::function<void(Bytes&)> change) {
         Bytes v = made;
@@ -90,7 +76,7 @@ TEST(EaHeaderTest, WalksTheChunksAndJudgesEachRule)
     };
     const auto firstSize = [&](uint32_t size) { return changed([&](Bytes& v) { PutU32(v, 4, size); }); };
     const int64_t length = (int64_t)made.size();
-    const std::vector<TCase> cases = {
+    const std::vector<TWalkCase> cases = {
         {"as made", made + after, "", length, 3, 0, ""},
         {"big-endian", madeBig + after, "", length, 3, 0, ""},
         {"two copies back to back: the second is a video of its own", made + made, "", length, 3, 0, ""},
@@ -116,27 +102,7 @@ TEST(EaHeaderTest, WalksTheChunksAndJudgesEachRule)
         {"picture width 0", changed([&](Bytes& v) { v[frame0 + 8] = v[frame0 + 9] = 0; }) + after,
          "Bildgröße nicht zwischen 1×1 und 7680×4800", 0, 0, 0, "Breite"},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Bytes data = c.Container;
-        data.insert(data.begin(), 3, 0x02);
-        const TMemoryReader reader(data);
-        const TVideoHeader h = TEaFormat().Check(reader, 3, THeaderDetail::Fields);
-        const TVideoHeader quick = TEaFormat().Check(reader, 3);
-        EXPECT_EQ(h.Problem, c.Problem);
-        EXPECT_EQ(quick.Problem, c.Problem);
-        EXPECT_TRUE(quick.Fields.empty());
-        EXPECT_EQ(InvalidName(h), c.Field);
-        if (!c.Problem.empty()) continue;
-        EXPECT_EQ(h.DeclaredSize, c.Length);
-        EXPECT_EQ(quick.DeclaredSize, c.Length);
-        EXPECT_EQ(h.Frames, c.Frames);
-        EXPECT_EQ(h.AudioTracks, c.Audio);
-        EXPECT_EQ(h.Width, 32u);
-        EXPECT_EQ(h.Height, 32u);
-        EXPECT_EQ(h.FpsNum, 15u);
-        EXPECT_EQ(h.FpsDen, 1u);
-    }
+    ExpectWalkCases(TEaFormat(), cases, {32, 32, 15, 1});
 }
 
 TEST(EaHeaderTest, ListsTheFirstChunksAndThePicture)

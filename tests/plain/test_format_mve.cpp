@@ -1,7 +1,7 @@
 // Interplay MVE: the writer's videos as FFmpeg decodes them, and the header
 // check's walk over chunks and opcodes: where a video ends, the facts, and
 // each refusal.
-#include "FormatTestSupport.h"
+#include "FormatCases.h"
 #include "MveEncoder.h"
 #include "MveFormat.h"
 #include "TestSupport.h"
@@ -24,11 +24,6 @@ void PutU16(Bytes& v, size_t at, uint16_t value)
 {
     v[at] = (uint8_t)value;
     v[at + 1] = (uint8_t)(value >> 8);
-}
-
-std::string InvalidName(const TVideoHeader& h)
-{
-    return h.InvalidField < 0 ? "" : h.Fields.at((size_t)h.InvalidField).Name;
 }
 } // namespace
 
@@ -55,67 +50,44 @@ TEST(MveHeaderTest, WalksToTheEndAndJudgesEachRule)
     const std::vector<size_t> chunks = ChunkStarts(made); // set-up, 4 frames, shutdown, end
     ASSERT_EQ(chunks.size(), 7u);
     const size_t frame2 = chunks[3];
-    struct TCase {
-        const char* Name;
-        std::function<void(Bytes&)> Change;
-        std::string Problem; // empty: valid
-        int64_t Length;      // valid: the declared size
-        uint32_t Frames;
-        std::string Field; // at fault; empty: none
+    // The video changed, with bytes behind it unless the change moved its end.
+    const auto changed = [&](const char* name, const std::function<void(Bytes&)>& change, std::string problem,
+                             int64_t length, uint32_t frames, std::string field) {
+        Bytes video = made;
+        if (change) change(video);
+        if (video.size() == made.size()) video.resize(video.size() + 40, 0xEE);
+        return TWalkCase{name, video, problem, length, frames, 0, field};
     };
     const int64_t full = (int64_t)made.size();
-    const std::vector<TCase> cases = {
-        {"as made", {}, "", full, 4, ""},
-        {"ends at the end chunk, whatever follows", [](Bytes& v) { v.insert(v.end(), {4, 0, 3, 0, 0, 0, 1, 0}); }, "",
-         full, 4, ""},
-        {"end-of-stream opcode in a frame chunk ends it there",
+    const std::vector<TWalkCase> cases = {
+        changed("as made", {}, "", full, 4, ""),
+        changed("ends at the end chunk, whatever follows", [](Bytes& v) { v.insert(v.end(), {4, 0, 3, 0, 0, 0, 1, 0}); }, "",
+         full, 4, ""),
+        changed("end-of-stream opcode in a frame chunk ends it there",
          [&](Bytes& v) { v[chunks[2] + 4 + 2] = 0x00; /* its first opcode, the map */ }, "",
-         (int64_t)chunks[3], 2, ""},
-        {"cut inside a frame: the frames before it", [&](Bytes& v) { v.resize(frame2 + 10); }, "",
-         (int64_t)frame2, 2, ""},
-        {"cut after the shutdown chunk", [&](Bytes& v) { v.resize(chunks[6]); }, "", (int64_t)chunks[6], 4, ""},
-        {"unknown chunk type: before it", [&](Bytes& v) { PutU16(v, frame2 + 2, 6); }, "", (int64_t)frame2, 2, ""},
-        {"chunk longer than its opcodes", [&](Bytes& v) { PutU16(v, frame2, (uint16_t)(v[frame2] + 1)); }, "",
-         (int64_t)frame2, 2, ""},
-        {"opcode beyond its chunk", [&](Bytes& v) { PutU16(v, frame2 + 4, 0xFFF0); }, "", (int64_t)frame2, 2, ""},
-        {"chunk beyond the file", [&](Bytes& v) { PutU16(v, chunks[6] - 0, 0xFFFF); v.resize(chunks[6] + 100); }, "",
-         (int64_t)chunks[6], 4, ""},
-        {"unknown opcode", [&](Bytes& v) { v[frame2 + 4 + 2] = 0x16; }, "", (int64_t)frame2, 2, ""},
-        {"header cut off", [](Bytes& v) { v.resize(25); }, "Header reicht über das Dateiende", 0, 0, ""},
-        {"no 1A 00 after the magic", [](Bytes& v) { v[21] = 1; }, "Kennung nicht 1A 00", 0, 0, "Kennung"},
-        {"first chunk sets nothing up", [&](Bytes& v) { PutU16(v, 28, 3); }, "erster Block richtet weder Bild noch Ton ein",
-         0, 0, "Block 0: Typ"},
-        {"no chunk at all", [](Bytes& v) { v.resize(26); }, "erster Block richtet weder Bild noch Ton ein", 0, 0, ""},
-        {"no picture size", [&](Bytes& v) { v[26 + 4 + 10 + 2] = 0x15; /* buffers opcode, now unknown-but-known */ },
-         "keine Bildgröße vor dem Ende", 0, 0, ""},
-        {"picture width 0", [&](Bytes& v) { PutU16(v, 26 + 4 + 10 + 4, 0); },
-         "Bildgröße nicht zwischen 1×1 und 7680×4800", 0, 0, "Breite in 8er-Blöcken"},
-        {"no frame shown", [&](Bytes& v) { v.resize(chunks[1]); }, "kein Frame vor dem Ende", 0, 0, ""},
+         (int64_t)chunks[3], 2, ""),
+        changed("cut inside a frame: the frames before it", [&](Bytes& v) { v.resize(frame2 + 10); }, "",
+         (int64_t)frame2, 2, ""),
+        changed("cut after the shutdown chunk", [&](Bytes& v) { v.resize(chunks[6]); }, "", (int64_t)chunks[6], 4, ""),
+        changed("unknown chunk type: before it", [&](Bytes& v) { PutU16(v, frame2 + 2, 6); }, "", (int64_t)frame2, 2, ""),
+        changed("chunk longer than its opcodes", [&](Bytes& v) { PutU16(v, frame2, (uint16_t)(v[frame2] + 1)); }, "",
+         (int64_t)frame2, 2, ""),
+        changed("opcode beyond its chunk", [&](Bytes& v) { PutU16(v, frame2 + 4, 0xFFF0); }, "", (int64_t)frame2, 2, ""),
+        changed("chunk beyond the file", [&](Bytes& v) { PutU16(v, chunks[6] - 0, 0xFFFF); v.resize(chunks[6] + 100); }, "",
+         (int64_t)chunks[6], 4, ""),
+        changed("unknown opcode", [&](Bytes& v) { v[frame2 + 4 + 2] = 0x16; }, "", (int64_t)frame2, 2, ""),
+        changed("header cut off", [](Bytes& v) { v.resize(25); }, "Header reicht über das Dateiende", 0, 0, ""),
+        changed("no 1A 00 after the magic", [](Bytes& v) { v[21] = 1; }, "Kennung nicht 1A 00", 0, 0, "Kennung"),
+        changed("first chunk sets nothing up", [&](Bytes& v) { PutU16(v, 28, 3); }, "erster Block richtet weder Bild noch Ton ein",
+         0, 0, "Block 0: Typ"),
+        changed("no chunk at all", [](Bytes& v) { v.resize(26); }, "erster Block richtet weder Bild noch Ton ein", 0, 0, ""),
+        changed("no picture size", [&](Bytes& v) { v[26 + 4 + 10 + 2] = 0x15; /* buffers opcode, now unknown-but-known */ },
+         "keine Bildgröße vor dem Ende", 0, 0, ""),
+        changed("picture width 0", [&](Bytes& v) { PutU16(v, 26 + 4 + 10 + 4, 0); },
+         "Bildgröße nicht zwischen 1×1 und 7680×4800", 0, 0, "Breite in 8er-Blöcken"),
+        changed("no frame shown", [&](Bytes& v) { v.resize(chunks[1]); }, "kein Frame vor dem Ende", 0, 0, ""),
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Bytes video = made;
-        if (c.Change) c.Change(video);
-        Bytes data = video;
-        data.insert(data.begin(), 77, 0x11);
-        data.resize(data.size() + (video.size() == made.size() ? 40 : 0), 0xEE);
-        const TMemoryReader reader(data);
-        const TVideoHeader h = TMveFormat().Check(reader, 77, THeaderDetail::Fields);
-        const TVideoHeader quick = TMveFormat().Check(reader, 77);
-        EXPECT_EQ(h.Problem, c.Problem);
-        EXPECT_EQ(quick.Problem, c.Problem);
-        EXPECT_EQ(quick.DeclaredSize, h.DeclaredSize);
-        EXPECT_TRUE(quick.Fields.empty());
-        EXPECT_EQ(InvalidName(h), c.Field);
-        if (!c.Problem.empty()) continue;
-        EXPECT_EQ(h.DeclaredSize, c.Length);
-        EXPECT_EQ(h.Frames, c.Frames);
-        EXPECT_EQ(h.Width, 32u);
-        EXPECT_EQ(h.Height, 24u);
-        EXPECT_EQ(h.FpsNum, 10u);
-        EXPECT_EQ(h.FpsDen, 1u);
-        EXPECT_EQ(h.AudioTracks, 0u);
-    }
+    ExpectWalkCases(TMveFormat(), cases, {32, 24, 10, 1});
 }
 
 TEST(MveHeaderTest, ListsTheSetUpChunkAndTheFirstFrames)

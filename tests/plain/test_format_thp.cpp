@@ -1,7 +1,7 @@
 // Nintendo THP: the writer's videos as FFmpeg decodes them, and the header
 // check: the first frame's offset plus the data size, proved by walking the
 // frames; the facts and each refusal.
-#include "FormatTestSupport.h"
+#include "FormatCases.h"
 #include "TestSupport.h"
 #include "ThpEncoder.h"
 #include "ThpFormat.h"
@@ -13,26 +13,11 @@
 #include <functional>
 
 namespace {
-void PutBE32(Bytes& v, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) v[at + (size_t)i] = (uint8_t)(value >> (24 - 8 * i));
-}
-
-uint32_t BE32At(const Bytes& v, size_t at)
-{
-    return (uint32_t)v[at] << 24 | (uint32_t)v[at + 1] << 16 | (uint32_t)v[at + 2] << 8 | v[at + 3];
-}
-
 void PutRate(Bytes& v, float rate)
 {
     uint32_t bits;
     std::memcpy(&bits, &rate, 4);
-    PutBE32(v, 16, bits);
-}
-
-std::string InvalidName(const TVideoHeader& h)
-{
-    return h.InvalidField < 0 ? "" : h.Fields.at((size_t)h.InvalidField).Name;
+    PutB32(v, 16, bits);
 }
 } // namespace
 
@@ -59,18 +44,12 @@ TEST(ThpEncoderTest, FfmpegDecodesEveryPixelAsWritten)
 TEST(ThpHeaderTest, WalksTheFramesAndJudgesEachRule)
 {
     const Bytes made = EncodeThp(ThpTestMovie(32, 24, 4, 1));
-    const uint32_t first = BE32At(made, 40), data = BE32At(made, 28);
+    const uint32_t first = B32At(made, 40), data = B32At(made, 28);
     // Where each frame begins: the header gives the first one's size, each
     // frame the size of the next.
     std::vector<size_t> frames = {first};
-    for (size_t f = 0; f < 3; ++f) frames.push_back(frames[f] + (f == 0 ? BE32At(made, 24) : BE32At(made, frames[f - 1])));
-    struct TCase {
-        const char* Name;
-        std::function<void(Bytes&)> Change;
-        std::string Problem; // empty: valid
-        std::string Field;   // at fault; empty: none
-    };
-    const std::vector<TCase> cases = {
+    for (size_t f = 0; f < 3; ++f) frames.push_back(frames[f] + (f == 0 ? B32At(made, 24) : B32At(made, frames[f - 1])));
+    const std::vector<TChangeCase> cases = {
         {"as made", {}, "", ""},
         {"version 1.1", [](Bytes& v) { v[6] = 0x10; }, "", ""},
         {"header cut off", [](Bytes& v) { v.resize(47); }, "Header reicht über das Dateiende", ""},
@@ -78,53 +57,33 @@ TEST(ThpHeaderTest, WalksTheFramesAndJudgesEachRule)
         {"frame rate not a number", [](Bytes& v) { PutRate(v, std::nanf("")); }, "Bildrate nicht zwischen 0 und 120",
          "Bildrate"},
         {"frame rate 121", [](Bytes& v) { PutRate(v, 121); }, "Bildrate nicht zwischen 0 und 120", "Bildrate"},
-        {"no frames", [](Bytes& v) { PutBE32(v, 20, 0); }, "keine Frames", "Frames"},
-        {"components inside the header", [](Bytes& v) { PutBE32(v, 32, 0x20); }, "Komponenten im Header",
+        {"no frames", [](Bytes& v) { PutB32(v, 20, 0); }, "keine Frames", "Frames"},
+        {"components inside the header", [](Bytes& v) { PutB32(v, 32, 0x20); }, "Komponenten im Header",
          "Komponenten-Offset"},
         {"no video component", [](Bytes& v) { v[0x34] = 0xFF; }, "keine Bildkomponente", "Komponenten-Offset"},
-        {"width 0", [](Bytes& v) { PutBE32(v, 0x44, 0); }, "Bildgröße nicht zwischen 1×1 und 7680×4800", "Breite"},
-        {"first frame inside the header", [](Bytes& v) { PutBE32(v, 40, 0x10); }, "erster Frame im Header",
+        {"width 0", [](Bytes& v) { PutB32(v, 0x44, 0); }, "Bildgröße nicht zwischen 1×1 und 7680×4800", "Breite"},
+        {"first frame inside the header", [](Bytes& v) { PutB32(v, 40, 0x10); }, "erster Frame im Header",
          "Erster Frame"},
         {"data beyond the file", [](Bytes& v) { v.resize(v.size() - 1); }, "deklarierte Größe reicht über das Dateiende",
          "Datengröße"},
-        {"hostile data size", [](Bytes& v) { PutBE32(v, 28, 0xFFFFFFF0); },
+        {"hostile data size", [](Bytes& v) { PutB32(v, 28, 0xFFFFFFF0); },
          "deklarierte Größe reicht über das Dateiende", "Datengröße"},
-        {"data size 32 too large", [&](Bytes& v) { PutBE32(v, 28, data + 32); }, "Frames füllen die Datengröße nicht",
+        {"data size 32 too large", [&](Bytes& v) { PutB32(v, 28, data + 32); }, "Frames füllen die Datengröße nicht",
          "Datengröße"},
-        {"data size 32 too small", [&](Bytes& v) { PutBE32(v, 28, data - 32); }, "Frame größer als angegeben",
+        {"data size 32 too small", [&](Bytes& v) { PutB32(v, 28, data - 32); }, "Frame größer als angegeben",
          "Frame 3: Bildgröße"},
-        {"a picture larger than its frame", [&](Bytes& v) { PutBE32(v, frames[1] + 8, 5000); },
+        {"a picture larger than its frame", [&](Bytes& v) { PutB32(v, frames[1] + 8, 5000); },
          "Frame größer als angegeben", "Frame 1: Bildgröße"},
-        {"a wrong size of the frame before", [&](Bytes& v) { PutBE32(v, frames[2] + 4, 64); },
+        {"a wrong size of the frame before", [&](Bytes& v) { PutB32(v, frames[2] + 4, 64); },
          "Größe des vorigen Frames stimmt nicht", "Frame 2: Größe des vorigen"},
-        {"last frame elsewhere", [&](Bytes& v) { PutBE32(v, 44, (uint32_t)frames[2]); },
+        {"last frame elsewhere", [&](Bytes& v) { PutB32(v, 44, (uint32_t)frames[2]); },
          "letzter Frame nicht beim angegebenen Offset", "Letzter Frame"},
-        {"hostile frame count", [](Bytes& v) { PutBE32(v, 20, 0xFFFFFFFF); }, "Frames passen nicht in die Datengröße",
+        {"hostile frame count", [](Bytes& v) { PutB32(v, 20, 0xFFFFFFFF); }, "Frames passen nicht in die Datengröße",
          "Datengröße"},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Bytes video = made;
-        if (c.Change) c.Change(video);
-        Bytes container = video;
-        container.insert(container.begin(), 5, 0x54);
-        if (c.Problem.find("über das Dateiende") == std::string::npos) container.resize(container.size() + 64, 0x50);
-        const TMemoryReader reader(container);
-        const TVideoHeader h = TThpFormat().Check(reader, 5, THeaderDetail::Fields);
-        const TVideoHeader quick = TThpFormat().Check(reader, 5);
-        EXPECT_EQ(h.Problem, c.Problem);
-        EXPECT_EQ(quick.Problem, c.Problem);
-        EXPECT_TRUE(quick.Fields.empty());
-        EXPECT_EQ(InvalidName(h), c.Field);
-        if (!c.Problem.empty()) continue;
-        EXPECT_EQ(h.DeclaredSize, (int64_t)video.size());
-        EXPECT_EQ(h.Frames, 4u);
-        EXPECT_EQ(h.Width, 32u);
-        EXPECT_EQ(h.Height, 24u);
-        EXPECT_EQ(h.FpsNum, 30u);
-        EXPECT_EQ(h.FpsDen, 1u);
-        EXPECT_EQ(h.AudioTracks, 0u);
-    }
+    std::vector<TWalkCase> walks;
+    for (const TChangeCase& c : cases) walks.push_back(ChangedVideo(c, made, 4));
+    ExpectWalkCases(TThpFormat(), walks, {32, 24, 30, 1});
 }
 
 TEST(ThpHeaderTest, ListsHeaderComponentsAndFirstFrames)

@@ -15,11 +15,6 @@ Bytes Usm(uint32_t seed = 1)
 // The directory's "filesize", first in its row.
 constexpr size_t FileSizeAt = 79;
 
-void PutB32(Bytes& v, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) v[at + (size_t)i] = (uint8_t)(value >> (8 * (3 - i)));
-}
-
 // The offset of the last chunk, the end of the contents.
 size_t LastChunk(const Bytes& v)
 {

@@ -1,7 +1,7 @@
 // Westwood VQA: the writer's videos as FFmpeg decodes them, and the header
 // check: the FORM size as the length, the chunks walked inside it, the facts
 // and each refusal.
-#include "FormatTestSupport.h"
+#include "FormatCases.h"
 #include "TestSupport.h"
 #include "VqaEncoder.h"
 #include "VqaFormat.h"
@@ -9,23 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-namespace {
-void PutBE32(Bytes& v, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) v[at + (size_t)i] = (uint8_t)(value >> (24 - 8 * i));
-}
-
-uint32_t BE32At(const Bytes& v, size_t at)
-{
-    return (uint32_t)v[at] << 24 | (uint32_t)v[at + 1] << 16 | (uint32_t)v[at + 2] << 8 | v[at + 3];
-}
-
-std::string InvalidName(const TVideoHeader& h)
-{
-    return h.InvalidField < 0 ? "" : h.Fields.at((size_t)h.InvalidField).Name;
-}
-} // namespace
 
 TEST(VqaEncoderTest, FfmpegDecodesEveryPixelAsWritten)
 {
@@ -47,24 +30,18 @@ TEST(VqaEncoderTest, FfmpegDecodesEveryPixelAsWritten)
 TEST(VqaHeaderTest, TakesTheFormSizeAndJudgesEachRule)
 {
     const Bytes made = EncodeVqa(VqaTestMovie(32, 24, 4, 1));
-    const uint32_t form = BE32At(made, 4);
-    struct TCase {
-        const char* Name;
-        std::function<void(Bytes&)> Change;
-        std::string Problem; // empty: valid
-        std::string Field;   // at fault; empty: none
-    };
-    const std::vector<TCase> cases = {
+    const uint32_t form = B32At(made, 4);
+    const std::vector<TChangeCase> cases = {
         {"as made", {}, "", ""},
         {"a last chunk of odd size, padded beyond the FORM size",
          [&](Bytes& v) {
              v.insert(v.end(), {'Z', 'B', 'U', 'F', 0, 0, 0, 3, 1, 2, 3, 0});
-             PutBE32(v, 4, form + 11);
+             PutB32(v, 4, form + 11);
          },
          "", ""},
         {"header cut off", [](Bytes& v) { v.resize(61); }, "Header reicht über das Dateiende", ""},
         {"no FORM", [](Bytes& v) { v[0] = 'f'; }, "kein FORM vor WVQA", "Signatur"},
-        {"VQHD of another size", [](Bytes& v) { PutBE32(v, 16, 40); }, "VQHD-Größe nicht 42", "Header-Größe"},
+        {"VQHD of another size", [](Bytes& v) { PutB32(v, 16, 40); }, "VQHD-Größe nicht 42", "Header-Größe"},
         {"version 4", [](Bytes& v) { v[20] = 4; }, "Version nicht 1, 2 oder 3", "Version"},
         {"no frames", [](Bytes& v) { v[24] = v[25] = 0; }, "keine Frames", "Frames"},
         {"height 0", [](Bytes& v) { v[28] = v[29] = 0; }, "Bildgröße nicht zwischen 1×1 und 7680×4800", "Höhe"},
@@ -72,43 +49,21 @@ TEST(VqaHeaderTest, TakesTheFormSizeAndJudgesEachRule)
         {"blocks 3 high", [](Bytes& v) { v[31] = 3; }, "Blockgröße nicht 4×2 oder 4×4", "Blockbreite"},
         {"frame rate 0", [](Bytes& v) { v[32] = 0; }, "Bildrate nicht zwischen 1 und 30", "Bildrate"},
         {"frame rate 31", [](Bytes& v) { v[32] = 31; }, "Bildrate nicht zwischen 1 und 30", "Bildrate"},
-        {"FORM smaller than the header", [](Bytes& v) { PutBE32(v, 4, 12); }, "FORM-Größe kleiner als der Header",
+        {"FORM smaller than the header", [](Bytes& v) { PutB32(v, 4, 12); }, "FORM-Größe kleiner als der Header",
          "FORM-Größe"},
         {"cut short", [](Bytes& v) { v.resize(v.size() - 1); }, "deklarierte Größe reicht über das Dateiende",
          "FORM-Größe"},
-        {"hostile FORM size", [](Bytes& v) { PutBE32(v, 4, 0xFFFFFFFF); },
+        {"hostile FORM size", [](Bytes& v) { PutB32(v, 4, 0xFFFFFFFF); },
          "deklarierte Größe reicht über das Dateiende", "FORM-Größe"},
-        {"FORM size 4 too large, bytes behind", [&](Bytes& v) { PutBE32(v, 4, form + 4); v.resize(v.size() + 4); },
+        {"FORM size 4 too large, bytes behind", [&](Bytes& v) { PutB32(v, 4, form + 4); v.resize(v.size() + 4); },
          "Blöcke passen nicht in die FORM-Größe", "FORM-Größe"},
-        {"FORM size 8 too small", [&](Bytes& v) { PutBE32(v, 4, form - 8); },
+        {"FORM size 8 too small", [&](Bytes& v) { PutB32(v, 4, form - 8); },
          "Blöcke passen nicht in die FORM-Größe", "FORM-Größe"},
         {"a chunk with no tag", [](Bytes& v) { v[62] = 0; }, "Blöcke passen nicht in die FORM-Größe", "FORM-Größe"},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Bytes video = made;
-        if (c.Change) c.Change(video);
-        Bytes data = video;
-        data.insert(data.begin(), 33, 0x57);
-        // Bytes behind the video, unless the case is about its end.
-        if (c.Problem.find("über das Dateiende") == std::string::npos) data.resize(data.size() + 20, 0x46);
-        const TMemoryReader reader(data);
-        const TVideoHeader h = TVqaFormat().Check(reader, 33, THeaderDetail::Fields);
-        const TVideoHeader quick = TVqaFormat().Check(reader, 33);
-        EXPECT_EQ(h.Problem, c.Problem);
-        EXPECT_EQ(quick.Problem, c.Problem);
-        EXPECT_TRUE(quick.Fields.empty());
-        EXPECT_EQ(InvalidName(h), c.Field);
-        if (!c.Problem.empty()) continue;
-        EXPECT_EQ(h.DeclaredSize, (int64_t)video.size());
-        EXPECT_EQ(quick.DeclaredSize, (int64_t)video.size());
-        EXPECT_EQ(h.Frames, 4u);
-        EXPECT_EQ(h.Width, 32u);
-        EXPECT_EQ(h.Height, 24u);
-        EXPECT_EQ(h.FpsNum, 15u);
-        EXPECT_EQ(h.FpsDen, 1u);
-        EXPECT_EQ(h.AudioTracks, 0u);
-    }
+    std::vector<TWalkCase> walks;
+    for (const TChangeCase& c : cases) walks.push_back(ChangedVideo(c, made, 4));
+    ExpectWalkCases(TVqaFormat(), walks, {32, 24, 15, 1});
 }
 
 TEST(VqaHeaderTest, ListsTheHeaderAndTheFirstChunks)
