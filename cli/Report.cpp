@@ -113,6 +113,7 @@ void AddFindings(nlohmann::json& video, const TDecodeFindings& findings)
         video["playable"] = judged ? json(playable) : json();
         video["decoded_frames"] = check->DecodedFrames;
         if (!playable) video["decode_error"] = check->Error;
+        else if (!check->Error.empty()) video["decode_note"] = check->Error; // what of it does not decode
     }
     if (findings.Thumbnail) video["thumbnail"] = path(*findings.Thumbnail);
     if (findings.Converted) video["converted"] = path(*findings.Converted);

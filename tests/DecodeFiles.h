@@ -90,3 +90,17 @@ inline Bytes FourVideos()
 // damaged one's reason follows).
 inline const std::string FourVerdicts[] = {"abspielbar (6 von 6 Frames)", "abspielbar (6 von 6 Frames)",
                                            "beschädigt ab Frame 3 von 6: ", "kein Decoder für Bink 2"};
+
+// A Smacker video whose packed sound says mono where its header says
+// stereo: FFmpeg refuses every packet of it.
+Bytes SmackerWithBrokenSound()
+{
+    TSmackerMovie movie = SmackerTestMovie(32, 32, 6, 2);
+    movie.AudioRate = 22050;
+    movie.AudioChannels = 1;
+    movie.AudioBits = 8;
+    movie.AudioUnpacked = 2205;
+    Bytes video = EncodeSmacker(movie);
+    video[72 + 3] |= 0x10; // the first track's flags: stereo
+    return video;
+}

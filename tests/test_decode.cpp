@@ -90,6 +90,17 @@ TEST_F(DecodeTest, VerifyJudgesEachVideoOfAContainer)
     }
 }
 
+// Playable with sound FFmpeg refuses: said beside the verdict, as no error.
+TEST_F(DecodeTest, SoundThatDoesNotDecodeIsNoted)
+{
+    const QJsonArray videos = JsonVideos("--exact --list --verify " + Dir.Write("game.dat", Padded(SmackerWithBrokenSound())));
+    ASSERT_EQ(videos.size(), 1);
+    const QJsonObject v = videos[0].toObject();
+    EXPECT_EQ(v["playable"], QJsonValue(true));
+    EXPECT_FALSE(v.contains("decode_error"));
+    EXPECT_EQ(v["decode_note"].toString().toStdString(), "Ton nicht dekodierbar");
+}
+
 TEST_F(DecodeTest, ThumbnailIsFfmpegsFirstFrame)
 {
     TBinkSpec bink2;

@@ -3,6 +3,7 @@
 // streams only as they read, that list no frame count; headers whose
 // pictures are beyond the memory budget, formats FFmpeg cannot read, and
 // sound it cannot decode beside pictures it can.
+#include "../DecodeFiles.h"
 #include "CheckText.h"
 #include "ConvertToPath.h"
 #include "FirstFrame.h"
@@ -67,19 +68,6 @@ std::string Ffmpeg(const TempDir& dir, const std::string& name, const std::strin
     return file;
 }
 
-// A Smacker video whose packed sound says mono where its header says
-// stereo: FFmpeg refuses every packet of it.
-Bytes SmackerWithBrokenSound()
-{
-    TSmackerMovie movie = SmackerTestMovie(32, 32, 6, 2);
-    movie.AudioRate = 22050;
-    movie.AudioChannels = 1;
-    movie.AudioBits = 8;
-    movie.AudioUnpacked = 2205;
-    Bytes video = EncodeSmacker(movie);
-    video[72 + 3] |= 0x10; // the first track's flags: stereo
-    return video;
-}
 } // namespace
 
 TEST(DecodeFormatsTest, EachFormatThroughItsDemuxer)
