@@ -70,6 +70,13 @@ TChildRun InChild(const std::function<bool()>& work)
 
 // Converting takes at most its budget (96 MiB) beside the program.
 constexpr long ConversionMiB = 128;
+// AddressSanitizer's shadow and quarantine count in a process's peak: the
+// bound is held in the ordinary build.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool MemoryMeasured = false;
+#else
+constexpr bool MemoryMeasured = true;
+#endif
 } // namespace
 
 TEST(ConversionBoundsTest, HostileSoundAndFrameRatesAreRefusedInBoundedMemory)
@@ -107,7 +114,7 @@ TEST(ConversionBoundsTest, HostileSoundAndFrameRatesAreRefusedInBoundedMemory)
             return c.Converted.empty() ? check.Verdict == TDecodeVerdict::Playable : CheckText(check) == c.Converted;
         });
         EXPECT_TRUE(run.Passed);
-        EXPECT_LT(run.PeakMiB, ConversionMiB);
+        if (MemoryMeasured) EXPECT_LT(run.PeakMiB, ConversionMiB);
         EXPECT_EQ(fs::exists(mp4), c.Converted.empty());
         EXPECT_EQ(CheckText(CheckVideo(video, nullptr)), c.Checked);
         fs::remove(mp4);
