@@ -122,11 +122,9 @@ for h in many.bik large.smk large.bik; do
     printf "%-15s worker %s MiB for --verify, ffmpeg %s MiB\n" "$h:" "$mine" "$(mib)"
 done
 for h in flood.smk flood-1hz.smk raw-1hz.smk glacial.bik; do
-    start=$(date +%s.%N)
-    verdict=$(/usr/bin/time -o "$work/peak" -f '%M' "$cli" --exact --overwrite --output-dir "$work/out" \
-        --convert mp4 --json "$work/hostile/$h" 2>/dev/null | grep -c '"converted": "' || true)
-    end=$(date +%s.%N)
-    printf "%-15s %.1f MiB and %.1f s for --convert mp4, %s\n" "$h:" "$(mib)" \
-        "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" \
-        "$([[ $verdict == 1 ]] && echo converted || echo "not converted")"
+    took=$(seconds "$cli" --exact --overwrite --output-dir "$work/out" --convert mp4 "$work/hostile/$h")
+    mine=$(worker)
+    converted=$([[ -e $work/out/Track001.mp4 ]] && echo converted || echo "not converted")
+    rm -f "$work"/out/*
+    printf "%-15s worker %s MiB and %.1f s for --convert mp4, %s\n" "$h:" "$mine" "$took" "$converted"
 done

@@ -89,8 +89,8 @@ int main(int argc, char** argv)
     const double scrollAndPaint = Ms(Clock::now() - t0);
     const double end = TimeRepaints(editor, times, cellsEnd);
 
-    std::printf("document            %lld bytes, %d rows (load %.0f ms)\n", (long long)editor.DataSize(),
-                editor.RowCount(), loadMs);
+    std::printf("document            %lld bytes, %lld rows (load %.0f ms)\n", (long long)editor.DataSize(),
+                (long long)editor.RowCount(), loadMs);
     std::printf("repaint at start    %.2f ms, %ld cells\n", top, cellsTop);
     std::printf("scroll to end+paint %.2f ms, %ld cells\n", scrollAndPaint, cellsFirst);
     std::printf("repaint at end      %.2f ms, %ld cells\n", end, cellsEnd);

@@ -103,6 +103,16 @@ TMultiSearch::TMultiSearch(std::vector<std::string> patterns, TKernel kernel)
         std::memset(&prefix.Mask, 0xff, std::min<size_t>(8, pattern.size()));
         FPrefixes.push_back(prefix);
     }
+    bool fewPairs = true;
+    for (const std::string& pattern : FPatterns) {
+        if (pattern.size() < 2) {
+            fewPairs = false;
+            break;
+        }
+        const auto pair = std::make_pair((uint8_t)pattern[0], (uint8_t)pattern[1]);
+        if (std::find(FPairs.begin(), FPairs.end(), pair) == FPairs.end()) FPairs.push_back(pair);
+    }
+    if (!fewPairs || FPairs.size() > MostPairs) FPairs.clear();
     FBucketPatterns.resize(1u << Buckets);
     for (unsigned mask = 0; mask < FBucketPatterns.size(); ++mask)
         for (size_t p = 0; p < FPatterns.size(); ++p)
@@ -115,8 +125,9 @@ size_t TMultiSearch::Find(const uint8_t* hay, size_t n, size_t from, size_t limi
     // No pattern fits at or behind n.
     const size_t end = std::min(limit, n);
     if (from >= end) return limit;
-    const size_t done =
-        FVectors ? FindVectors(hay, n, from, end, hits, enough) : FindPortable(hay, n, from, end, hits, enough);
+    const size_t done = !FVectors        ? FindPortable(hay, n, from, end, hits, enough)
+                        : FPairs.empty() ? FindVectors(hay, n, from, end, hits, enough)
+                                         : FindPairs(hay, n, from, end, hits, enough);
     return done >= end ? limit : done;
 }
 
@@ -183,9 +194,41 @@ __attribute__((target("avx2"))) size_t TMultiSearch::FindVectors(const uint8_t* 
     }
     return i < limit ? FindPortable(hay, n, i, limit, hits, enough) : limit;
 }
+
+__attribute__((target("avx2"))) size_t TMultiSearch::FindPairs(const uint8_t* hay, size_t n, size_t from,
+                                                                 size_t limit, std::vector<TPatternHit>& hits,
+                                                                 size_t enough) const
+{
+    __m256i first[MostPairs], second[MostPairs];
+    for (size_t p = 0; p < FPairs.size(); ++p) {
+        first[p] = _mm256_set1_epi8((char)FPairs[p].first);
+        second[p] = _mm256_set1_epi8((char)FPairs[p].second);
+    }
+    constexpr uint8_t EveryBucket = (1u << Buckets) - 1;
+    size_t i = from;
+    for (; i < limit && i + Lanes + 1 <= n; i += Lanes) {
+        const __m256i a = _mm256_loadu_si256((const __m256i*)(hay + i));
+        const __m256i b = _mm256_loadu_si256((const __m256i*)(hay + i + 1));
+        __m256i match = _mm256_setzero_si256();
+        for (size_t p = 0; p < FPairs.size(); ++p)
+            match = _mm256_or_si256(match, _mm256_and_si256(_mm256_cmpeq_epi8(a, first[p]), _mm256_cmpeq_epi8(b, second[p])));
+        for (auto passed = (uint32_t)_mm256_movemask_epi8(match); passed != 0; passed &= passed - 1) {
+            const size_t j = (size_t)__builtin_ctz(passed);
+            if (i + j >= limit) return limit;
+            if (Verify(hay, n, i + j, EveryBucket, hits, enough)) return i + j + 1;
+        }
+    }
+    return i < limit ? FindPortable(hay, n, i, limit, hits, enough) : limit;
+}
 #else
 size_t TMultiSearch::FindVectors(const uint8_t* hay, size_t n, size_t from, size_t limit,
                                  std::vector<TPatternHit>& hits, size_t enough) const
+{
+    return FindPortable(hay, n, from, limit, hits, enough);
+}
+
+size_t TMultiSearch::FindPairs(const uint8_t* hay, size_t n, size_t from, size_t limit,
+                               std::vector<TPatternHit>& hits, size_t enough) const
 {
     return FindPortable(hay, n, from, limit, hits, enough);
 }

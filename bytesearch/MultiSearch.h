@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TPatternHit {
@@ -47,6 +48,8 @@ private:
                         size_t enough) const;
     size_t FindVectors(const uint8_t* hay, size_t n, size_t from, size_t limit, std::vector<TPatternHit>& hits,
                        size_t enough) const;
+    size_t FindPairs(const uint8_t* hay, size_t n, size_t from, size_t limit, std::vector<TPatternHit>& hits,
+                     size_t enough) const;
 
     std::vector<std::string> FPatterns;
     size_t FLongest = 1;
@@ -64,4 +67,9 @@ private:
     std::vector<TPrefix> FPrefixes;
     // For every mask of buckets, their patterns in index order.
     std::vector<std::vector<int>> FBucketPatterns;
+    // The patterns' first two bytes, where they are few and every pattern
+    // has two (the window's cut looks for one signature): two compares a
+    // pair test 32 positions, far less work than the tables.
+    static constexpr size_t MostPairs = 4;
+    std::vector<std::pair<uint8_t, uint8_t>> FPairs;
 };

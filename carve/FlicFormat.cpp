@@ -92,6 +92,14 @@ const std::vector<std::string>& TFlicFormat::Signatures() const
     return signatures;
 }
 
+bool TFlicFormat::MayBegin(const uint8_t* start, size_t count) const
+{
+    // The header's first refusals, as Judge makes them, at the cost of a
+    // few loads: chance bytes fail here by the million.
+    return count >= 14 && U32(start) >= HeaderSize + FrameHead && U16(start + 6) >= 1 &&
+           PictureFits(U16(start + 8), U16(start + 10)) && KnownDepth(U16(start + 12));
+}
+
 TVideoHeader TFlicFormat::Check(const TByteReader& source, int64_t offset, THeaderDetail detail) const
 {
     uint8_t bytes[HeaderSize] = {};

@@ -13,6 +13,8 @@ public:
     int SignatureOffset() const override { return 4; }
     const char* Extension() const override { return ".flc"; }
     const char* Demuxer() const override { return "flic"; }
+    // A sane size, frame count, picture and depth in the header's first bytes.
+    bool MayBegin(const uint8_t* start, size_t count) const override;
     TVideoHeader Check(const TByteReader& source, int64_t offset,
                        THeaderDetail detail = THeaderDetail::Verdict) const override;
 };

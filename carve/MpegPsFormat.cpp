@@ -256,6 +256,11 @@ const std::vector<std::string>& TMpegPsFormat::Signatures() const
     return signatures;
 }
 
+bool TMpegPsFormat::MayBegin(const uint8_t* start, size_t count) const
+{
+    return ReadPack(start, count).Size != 0;
+}
+
 TVideoHeader TMpegPsFormat::Check(const TByteReader& source, int64_t offset, THeaderDetail detail) const
 {
     uint8_t bytes[LargestPack] = {};

@@ -13,6 +13,8 @@ public:
     const std::vector<std::string>& Signatures() const override;
     const char* Extension() const override { return ".mpg"; }
     const char* Demuxer() const override { return "mpeg"; }
+    // A pack header's marker bits, which chance bytes rarely have.
+    bool MayBegin(const uint8_t* start, size_t count) const override;
     TVideoHeader Check(const TByteReader& source, int64_t offset,
                        THeaderDetail detail = THeaderDetail::Verdict) const override;
 };

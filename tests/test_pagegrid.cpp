@@ -4,6 +4,7 @@
 #include "BinkMaker.h"
 #include "CarveFiles.h"
 #include "CarveRecorder.h"
+#include "DecoderPool.h"
 #include "Extractor.h"
 #include "PageBuffer.h"
 #include "PieceDocument.h"
@@ -76,6 +77,26 @@ TEST(PageGridTest, EngineReadsAndWritesOnTheGrid)
             }
         }
     }
+    EXPECT_EQ(TransfersOffGrid(), before);
+}
+
+// The bytes a decoding worker asks for, of a video at an odd offset, are
+// read onto the grid as well.
+TEST(PageGridTest, DecodingReadsOnTheGrid)
+{
+    TempDir dir;
+    TBinkSpec bink;
+    bink.Frames = 400;
+    const Bytes video = MakeBink(bink);
+    const TSource source(dir.Write("container.bin", Concat({WithSignatures(3001, {}), video})));
+    TDecodeRequest request;
+    request.Reader = &source;
+    request.Offset = 3001;
+    request.Length = (int64_t)video.size();
+    request.Continue = [](int64_t, int64_t) { return true; };
+    const uint64_t before = TransfersOffGrid();
+    TDecoderPool pool;
+    EXPECT_NE(pool.Run(request).Check.Verdict, TDecodeVerdict::Unjudged);
     EXPECT_EQ(TransfersOffGrid(), before);
 }
 

@@ -87,7 +87,9 @@ TEST(PieceEditing, SameSessionAsOnTheWorkingCopy)
         ASSERT_EQ(pieces->SelEndField(), copy->SelEndField());
         ASSERT_EQ(pieces->Modified(), copy->Modified());
         ASSERT_EQ(pieces->CanRedo(), copy->CanRedo());
-        if (copy->CanUndo()) ASSERT_TRUE(pieces->CanUndo());
+        if (copy->CanUndo()) {
+            ASSERT_TRUE(pieces->CanUndo());
+        }
     }
 }
 

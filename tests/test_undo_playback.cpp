@@ -15,7 +15,7 @@ namespace {
 // What an edit, an undo or a redo must leave exactly as expected.
 struct State {
     Bytes Data;
-    int Col, Row, Anchor, SelStart, SelEnd;
+    int64_t Col, Row, Anchor, SelStart, SelEnd;
     bool operator==(const State& o) const
     {
         return Data == o.Data && Col == o.Col && Row == o.Row && Anchor == o.Anchor && SelStart == o.SelStart

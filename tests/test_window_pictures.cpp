@@ -172,7 +172,9 @@ TEST_F(WindowPicturesTest, AbbrechenLeavesNoPartOfTheMp4)
         abbrechen->click();
         AwaitWhile([&] { return list.Converting(); });
         EXPECT_EQ(std::filesystem::exists(mp4), existed);
-        if (existed) EXPECT_EQ(std::filesystem::file_size(mp4), 4u);
+        if (existed) {
+            EXPECT_EQ(std::filesystem::file_size(mp4), 4u);
+        }
         EXPECT_TRUE(Boxes.empty()) << "a stop is no failure";
         EXPECT_EQ(list.findChild<QProgressDialog*>("mp4Progress"), nullptr);
     }

@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "CarveError.h"
+#include "PageBuffer.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -205,7 +206,8 @@ TDecodeOutcome TDecoderProcess::Run(const TDecodeRequest& request)
                              .Put(request.Format);
         channel.Send(TWorkerMessage::Job, job.Bytes().data(), job.Bytes().size());
         TWorkerMessage type;
-        std::vector<uint8_t> payload, data;
+        std::vector<uint8_t> payload;
+        TPageBuffer data(MaxReadCount); // the video's bytes on the file's page grid
         for (;;) {
             if (!channel.Receive(type, payload, MaxResultSize)) {
                 outcome.Check = Lost("");
@@ -217,10 +219,10 @@ TDecodeOutcome TDecoderProcess::Run(const TDecodeRequest& request)
                 const auto count = fields.Take<uint32_t>();
                 if (offset < 0 || count > MaxReadCount || offset > request.Length - count)
                     throw TChannelBroken("Lesen außerhalb des Videos");
-                data.resize(count);
                 try {
-                    request.Reader->Read(request.Offset + offset, data.data(), count);
-                    channel.Send(TWorkerMessage::Data, data.data(), count);
+                    uint8_t* bytes = data.At(request.Offset + offset);
+                    request.Reader->Read(request.Offset + offset, bytes, count);
+                    channel.Send(TWorkerMessage::Data, bytes, count);
                 } catch (const TChannelBroken&) {
                     throw;
                 } catch (const std::exception& e) {

@@ -79,6 +79,8 @@ std::vector<TSearchCase> Cases()
 {
     std::mt19937 random(35);
     return {
+        {"the window's cut's one signature", {"BIK"}, 5000, 256},
+        {"two signatures by their first two bytes", {"BIKi", "KB2", "BIKb"}, 5000, 4},
         {"video signatures", {"BIK", "KB2", "SMK2", "SMK4", "FORM", std::string("\0\0\1\xba", 4), "\x11\xaf", "\x12\xaf"}, 5000, 256},
         {"forty random ones", RandomPatterns(random, 40, 2, 12), 20000, 256},
         {"forty over four letters", RandomPatterns(random, 40, 1, 6), 3000, 4},
