@@ -19,6 +19,7 @@ TRunResults::TRunResults(QWidget& window, QVBoxLayout& layout)
     layout.addWidget(List, 1);
     layout.addWidget(FolderLine);
     QObject::connect(FolderLine, &QLabel::linkActivated, List, [this] { List->OpenOnDesktop(FFolder); });
+    QObject::connect(List, &TVideoList::ColumnsMeasured, List, [this] { WidenForColumns(); });
 }
 
 // The first row shows the list, and the window grows to hold it.
@@ -64,20 +65,31 @@ void TRunResults::ShowWaiting(const std::string& text)
     }
 }
 
-// Grown to the right and down as far as the screen allows, then moved back
-// where it would leave the screen.
+// Grown to the right and down as far as the screen allows.
 void TRunResults::GrowWindow()
 {
-    QSize grown(std::max(FWindow.width(), 900), FWindow.height() + 240);
+    ResizeWithinScreen({std::max(FWindow.width(), 900), FWindow.height() + 240});
+}
+
+// Wider where a column would be cut, never narrower: the user's own width
+// holds as long as the columns fit in it.
+void TRunResults::WidenForColumns()
+{
+    const int missing = List->ColumnsWidth() - List->width();
+    if (missing > 0 && !List->isHidden() && !FWindow.isMaximized() && !FWindow.isFullScreen())
+        ResizeWithinScreen({FWindow.width() + missing, FWindow.height()});
+}
+
+void TRunResults::ResizeWithinScreen(QSize size)
+{
     QScreen* screen = FWindow.screen();
     if (!screen) {
-        FWindow.resize(grown);
+        FWindow.resize(size);
         return;
     }
     const QRect room = screen->availableGeometry();
     const QSize border = FWindow.frameGeometry().size() - FWindow.size();
-    grown = grown.boundedTo(room.size() - border).expandedTo(FWindow.size());
-    FWindow.resize(grown);
+    FWindow.resize(size.boundedTo(room.size() - border).expandedTo(FWindow.size()));
     const QRect frame = FWindow.frameGeometry();
     FWindow.move(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())),
                  std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));

@@ -31,6 +31,10 @@ public:
 
 private:
     void GrowWindow();
+    void WidenForColumns();
+    // Resized to size, as far as the screen allows, then moved back where it
+    // would leave the screen.
+    void ResizeWithinScreen(QSize size);
 
     QWidget& FWindow;
     std::string FFolder;

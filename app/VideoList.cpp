@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -157,6 +158,14 @@ void TVideoList::FitCheckColumn()
 {
     resizeColumnToContents(ColCheck);
     if (columnWidth(ColCheck) > CheckWidth) setColumnWidth(ColCheck, CheckWidth);
+    emit ColumnsMeasured();
+}
+
+int TVideoList::ColumnsWidth() const
+{
+    int width = 2 * frameWidth() + (verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0);
+    for (int col = 0; col < columnCount(); ++col) width += columnWidth(col);
+    return width;
 }
 
 // Rows come in bunches: drawn and measured for each video, a run of

@@ -40,6 +40,9 @@ public:
     // Opens a file or folder with the desktop's program for it.
     void OpenOnDesktop(const std::string& path);
 
+    // The width every column takes, with the list's frame and scroll bar.
+    int ColumnsWidth() const;
+
     // Whether Track files are still being decoded for their rows.
     bool Proving() const { return FProof.Busy(); }
     bool Converting() const { return FMp4.Running(); }
@@ -48,6 +51,10 @@ public:
     std::function<bool(const QUrl&)> OpenUrl;
     // Starts a program; 0, or the errno that stopped it.
     std::function<int(const std::string& program, const std::vector<std::string>& arguments)> StartProgram;
+
+signals:
+    // The columns were measured anew: the window may give them more room.
+    void ColumnsMeasured();
 
 private:
     const TVideo* Current() const;

@@ -86,6 +86,21 @@ TEST_F(WindowListTest, TheContextMenuShowsKeysApartAndNeedsATrackFileToPlay)
 
 // "Als MP4 speichern…" on a Bink 2 row is greyed out before any name is
 // asked for, and its tooltip, shown in the list's own menu, says why.
+// The window widens for columns that would be cut, as far as the screen
+// has room, and keeps a width the user chose where they fit.
+TEST_F(WindowListTest, TheWindowWidensForItsColumnsAsFarAsTheScreenAllows)
+{
+    RunOnVideoAndCandidate("game.dat");
+    const QRect room = Form->screen()->availableGeometry();
+    EXPECT_TRUE(List->ColumnsWidth() <= List->width() || Form->frameGeometry().width() >= room.width())
+        << List->ColumnsWidth() << " in " << List->width() << ", window " << Form->frameGeometry().width() << " of "
+        << room.width();
+    Form->resize(Form->width() + 50, Form->height());
+    const int chosen = Form->width();
+    emit List->ColumnsMeasured();
+    EXPECT_EQ(Form->width(), chosen);
+}
+
 TEST_F(WindowListTest, Mp4IsGreyedOutForBink2WithItsReason)
 {
     TBinkSpec bink2;
