@@ -126,7 +126,8 @@ private:
         if (fd < 0 || ::fstat(fd, &st) != 0) {
             Unreadable(path, errno);
         } else if (S_ISREG(st.st_mode) && FSeen.insert(IdOf(st)).second) {
-            Result.Files.push_back({path, IdOf(st), (int64_t)st.st_size});
+            Result.Paths.push_back(path);
+            Result.Sizes.push_back((int64_t)st.st_size);
         }
         if (fd >= 0) ::close(fd);
     }

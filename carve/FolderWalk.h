@@ -22,20 +22,17 @@ struct TFileIdentity {
     }
 };
 
-struct TWalkedFile {
-    std::string Path;
-    TFileIdentity Id;
-    int64_t Size = 0;
-};
-
 // A file or folder that could not be read, and why (German).
 struct TUnreadable {
     std::string Path;
     std::string Reason;
 };
 
+// The files in walking order, each path with its size; two lists, so that a
+// call can take the paths over as its own without a copy.
 struct TFolderWalk {
-    std::vector<TWalkedFile> Files;
+    std::vector<std::string> Paths;
+    std::vector<int64_t> Sizes;
     std::vector<TUnreadable> Unreadable;
 };
 

@@ -1,5 +1,7 @@
 #include "CallFiles.h"
 
+#include <iterator>
+
 #include <sys/stat.h>
 
 TCallFiles CallFiles(const std::vector<std::string>& names, bool recursive, const std::string& outputFolder)
@@ -22,9 +24,16 @@ TCallFiles CallFiles(const std::vector<std::string>& names, bool recursive, cons
             continue;
         }
         TFolderWalk walk = WalkFolders({name}, skip);
-        files.Paths.reserve(files.Paths.size() + walk.Files.size());
-        files.Sizes.reserve(files.Sizes.size() + walk.Files.size());
-        for (TWalkedFile& f : walk.Files) add(std::move(f.Path), f.Size);
+        for (const int64_t size : walk.Sizes) files.TotalSize += size;
+        // A call over one folder holds its walk's list as its own.
+        if (files.Paths.empty()) {
+            files.Paths = std::move(walk.Paths);
+            files.Sizes = std::move(walk.Sizes);
+        } else {
+            files.Paths.insert(files.Paths.end(), std::make_move_iterator(walk.Paths.begin()),
+                               std::make_move_iterator(walk.Paths.end()));
+            files.Sizes.insert(files.Sizes.end(), walk.Sizes.begin(), walk.Sizes.end());
+        }
         files.Unreadable.insert(files.Unreadable.end(), walk.Unreadable.begin(), walk.Unreadable.end());
     }
     return files;

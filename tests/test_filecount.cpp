@@ -63,8 +63,7 @@ uint64_t AllocationsForFiles(int count)
     const uint64_t before = Allocations;
     std::set<TFileIdentity> seen;
     const TFolderWalk walk = WalkFolders({folder}, seen);
-    auto inputs = std::make_shared<std::vector<std::string>>();
-    for (const TWalkedFile& f : walk.Files) inputs->push_back(f.Path);
+    const auto inputs = std::make_shared<std::vector<std::string>>(walk.Paths);
     TExtractOptions options;
     options.OutputFolder = out + "/";
     options.Inputs = inputs;

@@ -150,7 +150,7 @@ std::vector<std::string> WalkAsUser(const std::string& root, const std::vector<s
         std::set<TFileIdentity> seen = skip;
         const TFolderWalk walk = WalkFolders(folders, seen);
         std::string text;
-        for (const TWalkedFile& f : walk.Files) text += f.Path.substr(root.size() + 1) + "\n";
+        for (const std::string& path : walk.Paths) text += path.substr(root.size() + 1) + "\n";
         for (const TUnreadable& u : walk.Unreadable)
             text += "! " + u.Path.substr(root.size() + 1) + ": " + u.Reason + "\n";
         (void)!::write(fds[1], text.data(), text.size());
